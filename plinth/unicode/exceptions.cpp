@@ -1,0 +1,19 @@
+#include "plinth/unicode/exceptions.hpp"
+
+namespace plinth {
+namespace unicode {
+
+generic::generic(const std::string& message) : plinth::exception(message) { append_kind("unicode"); }
+
+out_of_memory::out_of_memory(const std::string& message) : generic(message) { append_kind("out_of_memory"); }
+
+invalid_codepage::invalid_codepage(const std::string& message) : generic(message) {
+  append_kind("invalid_codepage");
+}
+
+unmappable_character::unmappable_character(const std::string& message) : generic(message) {
+  append_kind("unmappable_character");
+}
+
+}  // namespace unicode
+}  // namespace plinth
