@@ -1,0 +1,103 @@
+// Extraction of a 512 MiB payload against `md5sum` plus `cp` of the same bytes, in one run.
+// Both read the payload's bytes twice (once to digest, once to copy) and write them once, so
+// with the page cache warm the difference is the cost of our reading and digesting.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/extract_archive.hpp"
+#include "archive/md5.hpp"
+#include "archive/record_format.hpp"
+#include "archive/variable_table.hpp"
+
+namespace {
+
+constexpr std::uint32_t payload_size = 512u << 20;
+constexpr std::uint32_t block = 1u << 20;
+constexpr int rounds = 5;
+
+std::string little_endian(std::uint32_t n) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+void put_record(std::ofstream& out, const std::string& content) {
+  out << content << little_endian(static_cast<std::uint32_t>(content.size())) << md5(content).digest();
+}
+
+// Writes the bare payload and a package carrying it; both from the same bytes.
+void make_files(const std::string& payload_path, const std::string& package_path) {
+  std::ofstream payload(payload_path, std::ios::binary | std::ios::trunc);
+  std::ofstream package(package_path, std::ios::binary | std::ios::trunc);
+  put_record(package, std::string(64 * 1024, 'S'));
+  put_record(package, "Kestor.exe");
+  put_record(package, record_format::stub_key);
+  put_record(package, record_format::kind_stub);
+  std::vector<char> buffer(block);
+  std::uint64_t x = 88172645463325252ull;
+  md5 digest;
+  for (std::uint32_t done = 0; done < payload_size; done += block) {
+    for (std::size_t i = 0; i < buffer.size(); i += 8) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      for (int j = 0; j < 8; ++j) buffer[i + j] = static_cast<char>(x >> (8 * j));
+    }
+    digest.update(buffer.data(), buffer.size());
+    payload.write(buffer.data(), buffer.size());
+    package.write(buffer.data(), buffer.size());
+  }
+  package << little_endian(payload_size) << digest.digest();
+  put_record(package, "payload.bin");
+  put_record(package, "installer32");
+  put_record(package, record_format::kind_file);
+  put_record(package, record_format::tail_marker);
+}
+
+double seconds_of(const std::function<bool()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!run()) {
+    std::fprintf(stderr, "a run failed\n");
+    std::exit(1);
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestor-extract-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "ours");
+  std::filesystem::create_directories(dir / "theirs");
+  const std::string payload = (dir / "payload.bin").string();
+  const std::string package = (dir / "package.exe").string();
+  make_files(payload, package);
+
+  const std::string ours_destination = (dir / "ours").string() + "/";
+  const std::string theirs_command =
+      "md5sum '" + payload + "' > /dev/null && cp '" + payload + "' '" + (dir / "theirs").string() + "/'";
+
+  // Taken in turns, best of each, so that other load on the machine affects both alike.
+  double ours = 1e9, theirs = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    ours = std::min(ours, seconds_of([&] {
+      variable_table table;
+      return extract_archive(package, ours_destination, false, table);
+    }));
+    theirs = std::min(theirs, seconds_of([&] { return std::system(theirs_command.c_str()) == 0; }));
+  }
+  std::printf("payload %u MiB: extract_archive %.3f s, md5sum + cp %.3f s, ratio %.2f (goal <= 1.20)\n",
+              payload_size >> 20, ours, theirs, ours / theirs);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
