@@ -12,6 +12,7 @@
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
 #include "installer/launch_payload.hpp"
+#include "installer/messages.hpp"
 #include "installer/module_path.hpp"
 #include "installer/reset_file_attributes.hpp"
 #include "installer/show_message.hpp"
@@ -25,19 +26,6 @@ namespace {
 
 constexpr char instance_mutex_name[] = "Tovrelin.Installation";
 constexpr char log_base_name[] = "Kestor";
-
-constexpr char already_running_text[] =
-    "Another installation is already running or in the process of starting up.\n"
-    "Please wait until the other installation has completed before trying again.";
-constexpr char already_running_caption[] = "Already Running";
-constexpr char no_working_directory_text[] = "Unable to set Working Directory";
-constexpr char no_working_directory_caption[] = "SetCurrentDirectory failed";
-constexpr char invalid_archive_text[] =
-    "We are sorry, but your installation / update did not complete due to unexpected download "
-    "errors.\r\nPlease download full version of the program";
-constexpr char invalid_archive_caption[] = "Invalid Archive!";
-constexpr char unhandled_text[] = "Unhandled Exception";
-constexpr char no_context_caption[] = "No context available";
 
 // The log is optional: a run that cannot write it goes on without it.
 bool open_log() {
@@ -60,13 +48,13 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   std::optional<plinth::real_mutex> instance_mutex;
   instance_mutex.emplace(instance_mutex_name);
   if (!instance_mutex->try_lock(0)) {
-    show_message(silent, already_running_text, already_running_caption);
+    show_message(silent, messages::already_running_text, messages::already_running_caption);
     return 1;
   }
 
   const std::string work_directory = make_work_directory(silent);
   if (work_directory.empty() || !SetCurrentDirectoryA(work_directory.c_str())) {
-    show_message(silent, no_working_directory_text, no_working_directory_caption);
+    show_message(silent, messages::no_working_directory_text, messages::no_working_directory_caption);
     return 1;
   }
 
@@ -79,7 +67,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
 
   int exit_code = 1;
   if (!archive_ok) {
-    show_message(silent, invalid_archive_text, invalid_archive_caption);
+    show_message(silent, messages::invalid_archive_text, messages::invalid_archive_caption);
   } else {
     const std::wstring product = config::product_name();
     const std::string parameters = add_language(expand_variables(table.get("parameters"), table), product);
@@ -105,10 +93,10 @@ int run_installation(HINSTANCE instance, const char* command_line) {
     silent = has_silent_switch(command_line);
     exit_code = install(instance, command_line, silent, log_ready, table);
   } catch (const std::exception& error) {
-    show_message(silent, unhandled_text, error.what());
+    show_message(silent, messages::unhandled_text, error.what());
     exit_code = 1;
   } catch (...) {
-    show_message(silent, unhandled_text, no_context_caption);
+    show_message(silent, messages::unhandled_text, messages::no_context_caption);
     exit_code = 1;
   }
   plinth::log::detach_all();

@@ -14,6 +14,7 @@
 #include "archive/variable_table.hpp"
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
+#include "installer/messages.hpp"
 #include "installer/work_directory_path.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
@@ -162,7 +163,7 @@ explanation explain(const explain_options& options) {
   // Nothing to reset here: the log file is the user's machine's.
   add_msi_log(table, result.work_directory, reset_file_attributes_function());
   if (!result.archive_ok) {
-    result.boxes.push_back({"Invalid Archive!", ""});
+    result.boxes.push_back({messages::invalid_archive_caption, messages::invalid_archive_text});
     return result;
   }
   result.parameters =

@@ -8,6 +8,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <sstream>
+#include <utility>
 
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
@@ -381,11 +382,15 @@ TEST_F(kestor_pack, explain_composes_what_the_stub_would_hand_to_the_payload) {
   EXPECT_EQ(refused.code, 1);
   const pt::ptree answer = parse_json(refused.out);
   EXPECT_FALSE(answer.get<bool>("archive_accepted"));
-  std::vector<std::string> captions;
+  std::vector<std::pair<std::string, std::string>> boxes;
   for (const auto& box : answer.get_child("message_boxes")) {
-    captions.push_back(box.second.get<std::string>("caption"));
+    boxes.emplace_back(box.second.get<std::string>("caption"), box.second.get<std::string>("text"));
   }
-  EXPECT_THAT(captions, ::testing::ElementsAre("Invalid Archive!"));
+  EXPECT_THAT(boxes, ::testing::ElementsAre(std::make_pair(
+                         std::string("Invalid Archive!"),
+                         std::string("We are sorry, but your installation / update did not complete due "
+                                     "to unexpected download errors.\r\nPlease download full version of "
+                                     "the program"))));
 }
 
 }  // namespace
