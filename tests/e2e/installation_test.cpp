@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,6 +218,39 @@ class installation : public ::testing::Test {
 
   std::string msi_log() const { return temp() + "\\ZEMPO_msi.log.txt"; }
 
+  // The packer's dry run of the same start must name the payload, its parameters and its start
+  // directory exactly as the run gave them to the payload.
+  void expect_explain_matches(const std::string& package, const std::string& user, const run_result& result,
+                              const std::string& language = "") const {
+    std::smatch number;
+    ASSERT_TRUE(std::regex_search(result.payload_file, number, std::regex(R"(\\TVN(-?[0-9]+)\\[^\\]*$)")))
+        << result.payload_file;
+    const std::string packer = windows_path(KESTOR_E2E_PACKER_EXE);
+    std::string command = quoted(packer) + " explain " + argument(package) + " --command-line " + argument(user) +
+                          " --temp " + argument(temp()) + " --work-number " + number[1].str();
+    if (!language.empty()) command += " --language " + language;
+    process_options explain_options;
+    explain_options.output_file = m_temp.file("explain.txt");
+    ASSERT_EQ(run_process(packer, command, explain_options), 0u) << command;
+
+    std::map<std::string, std::string> lines;
+    std::istringstream text(read_file(explain_options.output_file));
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // Each value starts in the column after the longest header, "start directory: ", and
+      // keeps the blanks of its own.
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos && line.size() >= explain_column) {
+        lines[line.substr(0, colon)] = line.substr(explain_column);
+      }
+    }
+    EXPECT_EQ(lines["payload"], result.payload_file);
+    EXPECT_EQ(lines["parameters"], result.payload_parameters);
+    EXPECT_EQ(lines["start directory"], result.report->current_directory);
+  }
+  // Where explain's values start: after its longest header.
+  static constexpr std::size_t explain_column = sizeof("start directory: ") - 1;
+
   // A run whose payload has started and waits until `release` is set.
   process start_waiting_run(const std::string& package, const named_event& release) const {
     process_options run_options = options("0");
@@ -385,7 +419,8 @@ TEST_F(installation, the_payload_receives_the_composed_parameters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("user command line [") + c.user + "]");
-    const run_result result = run(packages::instance().get(c.values), c.user, "7");
+    const std::string& package = packages::instance().get(c.values);
+    const run_result result = run(package, c.user, "7");
     EXPECT_EQ(result.exit_code, 7u);
     EXPECT_THAT(result.boxes, IsEmpty());
     expect_payload_ran_normally(result);
@@ -393,15 +428,18 @@ TEST_F(installation, the_payload_receives_the_composed_parameters) {
     const std::size_t l = expected.find("\"L\"");
     if (l != std::string::npos) expected.replace(l + 1, 1, msi_log());
     EXPECT_EQ(result.payload_parameters, expected);
+    expect_explain_matches(package, c.user, result);
   }
 
   // A reference to the work directory, expanded to the directory the payload was started from.
-  const run_result result =
-      run(packages::instance().get({{"executable32", "%installer32%"}, {"parameters", "/V\"SRC=%source%\""}}));
+  const std::string& source_package =
+      packages::instance().get({{"executable32", "%installer32%"}, {"parameters", "/V\"SRC=%source%\""}});
+  const run_result result = run(source_package);
   EXPECT_EQ(result.exit_code, 0u);
   expect_payload_ran_normally(result);
   const std::string work = work_directory_of(result);
   EXPECT_EQ(result.payload_parameters, " /V\" SRC=" + work.substr(0, work.size() - 1) + "\"");
+  expect_explain_matches(source_package, "", result);
 }
 
 // The log in the temporary directory gets the launch's five lines.
@@ -480,6 +518,7 @@ TEST_F(installation, the_recorded_installer_language_goes_in_front_unless_the_us
     EXPECT_EQ(result.exit_code, 0u);
     expect_payload_ran_normally(result);
     EXPECT_EQ(result.payload_parameters, expected);
+    expect_explain_matches(package, user, result, "1031");
   }
 }
 
@@ -567,6 +606,7 @@ TEST_F(installation, signed_package_installs) {
   EXPECT_THAT(result.boxes, IsEmpty());
   expect_payload_ran_normally(result);
   EXPECT_EQ(result.payload_parameters, " /V\"/l*v \"" + msi_log() + "\"  USER_BRAND_NAME=\\\"Mirelund\\\" WEBINSTALLER=1\"");
+  expect_explain_matches(package, "", result);
 }
 
 }  // namespace

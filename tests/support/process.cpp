@@ -64,9 +64,21 @@ process start_process(const std::string& application, const std::string& command
   }
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
+  unique_handle output;
+  if (!options.output_file.empty()) {
+    // The child inherits the handle; ours is closed once the child has its own.
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    output = unique_handle(CreateFileA(options.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output) throw_last_error("CreateFileA of " + options.output_file);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output.get();
+    startup.hStdError = output.get();
+  }
   PROCESS_INFORMATION info{};
   if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
-                      nullptr, FALSE, 0, environment.empty() ? nullptr : environment.data(),
+                      nullptr, output ? TRUE : FALSE, 0, environment.empty() ? nullptr : environment.data(),
                       options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
                       &startup, &info)) {
     throw_last_error("CreateProcessA of [" + command_line + "]");

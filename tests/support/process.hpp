@@ -19,6 +19,9 @@ struct process_options {
   std::string working_directory;
   // Variables added to (or replaced in) the test's environment for the child.
   environment_overrides environment;
+  // A file (created or truncated) that receives the child's standard output and error; empty:
+  // the child shares the test's.
+  std::string output_file;
   // How long run_process waits before it kills the child and throws.
   std::chrono::milliseconds timeout = std::chrono::seconds(120);
 };
