@@ -32,12 +32,13 @@ constexpr std::size_t payload_size = 1300 * 1000;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Milliseconds from the start of the program to its end; a non-zero exit code is a failed run.
-double timed_run(const std::string& program, const process_options& options) {
+// Milliseconds from the start of the program to its end; another exit code than the expected one
+// is a failed run.
+double timed_run(const std::string& command_line, const process_options& options, DWORD expected = 0) {
   const auto start = clock_type::now();
-  const DWORD code = run_process(program, quoted(program), options);
+  const DWORD code = run_process("", command_line, options);
   const auto end = clock_type::now();
-  if (code != 0) throw std::runtime_error(program + " ended with " + std::to_string(code));
+  if (code != expected) throw std::runtime_error(command_line + " ended with " + std::to_string(code));
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -74,12 +75,16 @@ int main(int argc, char** argv) try {
   process_options options;
   options.environment = {{"TMP", scratch.path()}, {"TEMP", scratch.path()}};
 
-  timed_run(payload, options);  // warm the file cache and Wine's first start
-  timed_run(package, options);
-  std::vector<double> direct, packaged;
+  // The stub without an archive, silent: its own start, configuration and tail search, then
+  // exit code 1 without a box. It shows how much of the package's time is the stub's process.
+  const std::string bare_stub = quoted(stub) + " /s";
+  timed_run(quoted(payload), options);  // warm the file cache and Wine's first start
+  timed_run(quoted(package), options);
+  std::vector<double> direct, packaged, bare;
   for (int i = 0; i < runs; ++i) {
-    direct.push_back(timed_run(payload, options));
-    packaged.push_back(timed_run(package, options));
+    direct.push_back(timed_run(quoted(payload), options));
+    packaged.push_back(timed_run(quoted(package), options));
+    bare.push_back(timed_run(bare_stub, options, 1));
   }
   const double d = median(direct), p = median(packaged);
   std::printf("stub of %zu bytes, payload of %zu bytes, package of %zu bytes, %d runs each\n",
@@ -88,6 +93,7 @@ int main(int argc, char** argv) try {
               *std::min_element(direct.begin(), direct.end()));
   std::printf("package start to exit:    median %8.1f ms (min %.1f)\n", p,
               *std::min_element(packaged.begin(), packaged.end()));
+  std::printf("bare stub, /s:            median %8.1f ms\n", median(bare));
   std::printf("ratio package / payload:  %.2f  (the stub adds %.1f ms)\n", p / d, p - d);
   return 0;
 } catch (const std::exception& error) {

@@ -25,11 +25,13 @@ else
   cmake --preset win64 >/dev/null
   cmake --build --preset win64 -j"$jobs" --target Kestor kestor_test_payload
 fi
-stub=build/$tree/installer/Kestor.exe
 payload=$(find build/$tree/tests/support -name kestor_test_payload.exe | head -n 1)
 
 demo=build/demo
 rm -rf "$demo/out"; mkdir -p "$demo/out"
+# The stub as shipped, without debugging information.
+cmake --install "build/$tree" --component stub --strip --prefix "$demo/out/stub" >/dev/null
+stub=$demo/out/stub/Kestor.exe
 echo
 echo "== packing $demo/out/TovrelinSetup.exe"
 build/native/tools/kestor-pack create -o "$demo/out/unsigned.exe" --stub "$stub" \
