@@ -1,5 +1,6 @@
-// The stub's own message boxes: text and caption of each. Kept free of Windows headers so the
-// packer's dry run shows exactly the boxes the stub would show.
+// The driver's message boxes: text and caption of each (the work directory, the launch and the
+// extraction keep theirs beside their code). Kept free of Windows headers so the packer's dry run
+// shows exactly the boxes the stub would show.
 #pragma once
 
 namespace messages {
