@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/extract_archive.hpp"
-#include "archive/md5.hpp"
 #include "archive/record_format.hpp"
+#include "archive/record_writer.hpp"
 #include "archive/variable_table.hpp"
 
 namespace {
@@ -23,43 +24,29 @@ constexpr std::uint32_t payload_size = 512u << 20;
 constexpr std::uint32_t block = 1u << 20;
 constexpr int rounds = 5;
 
-std::string little_endian(std::uint32_t n) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
-  return bytes;
-}
-
-void put_record(std::ofstream& out, const std::string& content) {
-  out << content << little_endian(static_cast<std::uint32_t>(content.size())) << md5(content).digest();
-}
-
-// Writes the bare payload and a package carrying it; both from the same bytes.
+// Writes the bare payload, then a package carrying it, streamed in by the packer's own writer.
 void make_files(const std::string& payload_path, const std::string& package_path) {
-  std::ofstream payload(payload_path, std::ios::binary | std::ios::trunc);
-  std::ofstream package(package_path, std::ios::binary | std::ios::trunc);
-  put_record(package, std::string(64 * 1024, 'S'));
-  put_record(package, "Kestor.exe");
-  put_record(package, record_format::stub_key);
-  put_record(package, record_format::kind_stub);
-  std::vector<char> buffer(block);
-  std::uint64_t x = 88172645463325252ull;
-  md5 digest;
-  for (std::uint32_t done = 0; done < payload_size; done += block) {
-    for (std::size_t i = 0; i < buffer.size(); i += 8) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      for (int j = 0; j < 8; ++j) buffer[i + j] = static_cast<char>(x >> (8 * j));
+  {
+    std::ofstream payload(payload_path, std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(block);
+    std::uint64_t x = 88172645463325252ull;
+    for (std::uint32_t done = 0; done < payload_size; done += block) {
+      for (std::size_t i = 0; i < buffer.size(); i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        for (int j = 0; j < 8; ++j) buffer[i + j] = static_cast<char>(x >> (8 * j));
+      }
+      payload.write(buffer.data(), buffer.size());
     }
-    digest.update(buffer.data(), buffer.size());
-    payload.write(buffer.data(), buffer.size());
-    package.write(buffer.data(), buffer.size());
   }
-  package << little_endian(payload_size) << digest.digest();
-  put_record(package, "payload.bin");
-  put_record(package, "installer32");
-  put_record(package, record_format::kind_file);
-  put_record(package, record_format::tail_marker);
+  std::ofstream package(package_path, std::ios::binary | std::ios::trunc);
+  record_writer writer(package);
+  std::istringstream stub_image(std::string(64 * 1024, 'S'));
+  writer.write_stub_entry(stub_image, "Kestor.exe", record_format::stub_key);
+  std::ifstream payload(payload_path, std::ios::binary);
+  writer.write_file_entry("installer32", "payload.bin", payload);
+  writer.write_tail();
 }
 
 double seconds_of(const std::function<bool()>& run) {

@@ -17,7 +17,7 @@ cmake --build --preset "$tree" -j"$(nproc)" --target startup_bench
 # Stub and payload as a release ships them: without debugging information.
 out=build/$tree/bench/release
 mkdir -p "$out"
-"$strip" -o "$out/Kestor.exe" "build/$tree/installer/Kestor.exe"
+cmake --install "build/$tree" --component stub --strip --prefix "$out" >/dev/null
 "$strip" -o "$out/payload.exe" "$(find "build/$tree/tests/support" -name kestor_test_payload.exe | head -n 1)"
 export KESTOR_WINE_DIR=$root/build/$tree/bench/wine KESTOR_WINE_LOADER=$loader
 bash cmake/wine-env.sh start "$KESTOR_WINE_DIR" "$loader" >/dev/null

@@ -30,8 +30,6 @@ namespace {
 
 constexpr std::size_t payload_size = 1300 * 1000;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // Milliseconds from the start of the program to its end; another exit code than the expected one
 // is a failed run.
 double timed_run(const std::string& command_line, const process_options& options, DWORD expected = 0) {

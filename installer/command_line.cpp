@@ -32,6 +32,10 @@ std::string put_in_v_switch(std::string text, const std::string& item) {
 
 }  // namespace
 
+void set_source(variable_table& table, const std::string& work_directory) {
+  table.set("source", work_directory.substr(0, work_directory.size() - 1));
+}
+
 bool has_silent_switch(const std::string& command_line) {
   return command_line.find("/s") != std::string::npos;
 }

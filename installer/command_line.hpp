@@ -8,6 +8,10 @@
 
 #include "archive/variable_table.hpp"
 
+// Stores the work directory (given with its trailing backslash) without that backslash as
+// "source", through which archive values name the extracted files.
+void set_source(variable_table& table, const std::string& work_directory);
+
 // True when the command line holds "/s" anywhere (lower-case s only), also inside a longer word
 // or a /V text. The switch is not removed: it reaches the payload with the rest.
 bool has_silent_switch(const std::string& command_line);

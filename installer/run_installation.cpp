@@ -58,7 +58,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
     return 1;
   }
 
-  table.set("source", work_directory.substr(0, work_directory.size() - 1));
+  set_source(table, work_directory);
   const std::string user_v_text = split_command_line(command_line, table);
 
   const bool archive_ok = extract_archive(module_path(), work_directory, silent, table);

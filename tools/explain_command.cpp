@@ -150,7 +150,7 @@ explanation explain(const explain_options& options) {
   result.work_directory = options.temp + work_directory_name(number);
 
   variable_table& table = result.table;
-  table.set("source", result.work_directory.substr(0, result.work_directory.size() - 1));
+  set_source(table, result.work_directory);
   const std::string user_v_text = split_command_line(options.command_line, table);
 
   noted_failures failures;

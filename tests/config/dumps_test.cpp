@@ -27,11 +27,6 @@ std::vector<std::string> files(const std::string& folder) {
   return names;
 }
 
-bool is_directory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The folder that both application data folders are in these tests.
 std::wstring data_folder;
 
@@ -58,7 +53,7 @@ TEST(dumps, null_module_creates_the_dumps_folder_and_registers_the_removal_once)
 
   config::bootstrap(nullptr);
   // The product folders above it did not exist either.
-  EXPECT_TRUE(is_directory(root.file("Mirelund\\Tovrelin\\Dumps")));
+  EXPECT_TRUE(test_support::is_directory(root.file("Mirelund\\Tovrelin\\Dumps")));
   EXPECT_EQ(1, exit_registrations);
   LPTOP_LEVEL_EXCEPTION_FILTER filter = SetUnhandledExceptionFilter(nullptr);
   SetUnhandledExceptionFilter(filter);
@@ -96,7 +91,7 @@ TEST(dumps, a_crash_leaves_a_dump_named_at_installation_and_goes_on_to_the_syste
   const std::string child = test_support::windows_path(KESTOR_CRASH_CHILD_EXE);
 
   const long long before = _time64(nullptr);
-  const DWORD code = test_support::run_process(child, "\"" + child + "\" \"" + root.path() + "\"");
+  const DWORD code = test_support::run_process(child, test_support::quoted(child) + " " + test_support::quoted(root.path()));
   const long long after = _time64(nullptr);
   EXPECT_EQ(0xE0C0DE01u, code);
 

@@ -49,8 +49,6 @@ const message_box spawn_failed{"ShellExecuteEx failed", "Unable to spawn process
 const message_box no_working_directory{"SetCurrentDirectory failed", "Unable to set Working Directory"};
 const message_box no_product_name{"[resource string 2002 is not found]", "Unhandled Exception"};
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // One argument for a program that splits its command line by the C run-time's rules: quoted,
 // with quotes escaped and the backslashes in front of them doubled.
 std::string argument(const std::string& text) {
@@ -116,24 +114,6 @@ class packages {
   temp_dir m_dir;
   std::map<std::string, std::string> m_made;
 };
-
-// Entries of a directory whose names match the pattern ("TVN*").
-std::vector<std::string> directory_entries(const std::string& directory, const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((directory + "\\" + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    names.push_back(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
-
-bool is_directory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 struct run_result {
   DWORD exit_code = 0;

@@ -35,7 +35,7 @@ struct composed {
 composed compose(const composition& row) {
   variable_table table;
   composed out;
-  table.set("source", work.substr(0, work.size() - 1));
+  set_source(table, work);
   out.user_v_text = split_command_line(row.command_line, table);
   for (const auto& [key, value] : row.archive_values) table.insert_if_absent(key, value);
   merge_parameters(table, out.user_v_text);

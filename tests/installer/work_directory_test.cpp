@@ -22,25 +22,13 @@
 
 namespace {
 
+using test_support::directory_entries;
 using test_support::file_exists;
+using test_support::is_directory;
 using test_support::write_file;
 
-bool is_directory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 bool is_empty_directory(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA((path + "*").c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  bool empty = true;
-  do {
-    const std::string name = data.cFileName;
-    empty &= name == "." || name == "..";
-  } while (FindNextFileA(search, &data));
-  FindClose(search);
-  return empty;
+  return is_directory(path) && directory_entries(path).empty();
 }
 
 std::string current_directory() {

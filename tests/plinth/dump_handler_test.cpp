@@ -11,18 +11,6 @@
 
 namespace {
 
-// The files of a folder matching a pattern.
-std::vector<std::string> files(const std::string& folder, const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
 // The filter that was in place before installation.
 int earlier_filter_calls = 0;
 EXCEPTION_POINTERS* earlier_filter_argument = nullptr;
@@ -56,7 +44,7 @@ TEST(dump_handler, names_the_dump_at_installation_and_passes_the_crash_on) {
   EXPECT_EQ(1, earlier_filter_calls);
   EXPECT_EQ(&pointers, earlier_filter_argument);
 
-  const std::vector<std::string> dumps = files(folder.path(), "*.dmp");
+  const std::vector<std::string> dumps = test_support::directory_entries(folder.path(), "*.dmp");
   ASSERT_EQ(1u, dumps.size());
   const std::string& name = dumps[0];
   ASSERT_EQ(0u, name.rfind("program.exe.", 0)) << name;

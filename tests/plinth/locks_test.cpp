@@ -28,7 +28,7 @@ std::string unique_name(const char* what) {
 
 // Runs the lock holder on the name: 1 when it got the mutex (and ended holding it), 0 when not.
 DWORD run_lock_holder(const std::string& name) {
-  return test_support::run_process("", "\"" + test_support::windows_path(PLINTH_LOCK_HOLDER_EXE) + "\" " + name);
+  return test_support::run_process("", test_support::quoted(test_support::windows_path(PLINTH_LOCK_HOLDER_EXE)) + " " + name);
 }
 
 // Runs f on a thread of its own and returns its result.

@@ -398,7 +398,7 @@ TEST(log_processes, several_writers_share_one_file_line_by_line) {
   plinth::unique_handle go(CreateEventA(nullptr, TRUE, FALSE, go_name.c_str()));
   ASSERT_TRUE(go.valid());
 
-  const std::string writer = "\"" + test_support::windows_path(PLINTH_LOG_WRITER_EXE) + "\"";
+  const std::string writer = test_support::quoted(test_support::windows_path(PLINTH_LOG_WRITER_EXE));
   std::vector<test_support::process> children;
   for (int w = 0; w < writers; ++w)
     children.push_back(test_support::start_process(

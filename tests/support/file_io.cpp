@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "installer/find_handle.hpp"
+
 namespace test_support {
 
 std::string read_file(const std::string& path) {
@@ -33,6 +35,24 @@ void write_file(const std::string& path, const std::string& contents) {
 
 bool file_exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::string> directory_entries(const std::string& directory, const std::string& pattern) {
+  const bool separated = !directory.empty() && directory.back() == '\\';
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  const find_handle search(FindFirstFileA((directory + (separated ? "" : "\\") + pattern).c_str(), &data));
+  if (!search.valid()) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search.get(), &data));
+  return names;
 }
 
 bool wait_for_file(const std::string& path, std::chrono::milliseconds timeout) {

@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 const std::string message_box_exe = windows_path(KESTOR_TEST_MESSAGE_BOX_EXE);
 
 std::string command(const std::string& arguments) {
-  return "\"" + message_box_exe + "\" " + arguments;
+  return quoted(message_box_exe) + " " + arguments;
 }
 
 TEST(message_box_watcher, records_boxes_in_order_and_presses_ok) {

@@ -13,8 +13,6 @@
 namespace test_support {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 TEST(payload, waits_until_released) {
   temp_dir dir;
   named_event release;

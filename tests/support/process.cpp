@@ -53,6 +53,8 @@ void process::kill(UINT code) {
   wait();
 }
 
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
 process start_process(const std::string& application, const std::string& command_line,
                       const process_options& options) {
   // CreateProcessA may write into the command line, so it gets a copy.

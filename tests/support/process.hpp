@@ -53,6 +53,9 @@ class process {
   DWORD m_id = 0;
 };
 
+// The text in double quotes, as a program path stands at the start of a command line.
+std::string quoted(const std::string& text);
+
 // Starts `command_line` exactly as given. `application` is CreateProcessA's first argument:
 // empty lets the system take the program from the command line.
 process start_process(const std::string& application, const std::string& command_line,

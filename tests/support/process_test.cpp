@@ -13,8 +13,6 @@
 namespace test_support {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 TEST(run_process, returns_all_32_bits_of_the_exit_code) {
   struct case_t {
     const char* requested;
