@@ -1,8 +1,10 @@
 #include "archive/extract_archive.hpp"
 
 #include "archive/archive_walk.hpp"
+#include "archive/bounded_input_file.hpp"
 #include "archive/file_name_check.hpp"
 #include "archive/read_record.hpp"
+#include "archive/signed_region.hpp"
 #include "archive/tail_search.hpp"
 #include "archive/variable_table.hpp"
 
@@ -64,13 +66,21 @@ class extraction : public archive_observer {
 
 bool extract_archive(input_file& archive, const std::string& archive_path, const std::string& destination,
                      variable_table& table, failure_reporter& reporter, output_file_system& files) {
-  if (!find_archive_tail(archive)) {
+  // Only the bytes the package's signature covers may steer the run: headers that cannot be
+  // trusted leave no archive at all rather than one read from the end of the file.
+  const signed_region region = find_signed_region(archive);
+  if (!region.trusted()) {
+    reporter.report(extraction_caption::no_archive, archive_path, region.error);
+    return false;
+  }
+  bounded_input_file signed_part(archive, region.end);
+  if (!find_archive_tail(signed_part)) {
     const os_error error = last_os_error();
     reporter.report(extraction_caption::no_archive, archive_path, error);
     return false;
   }
   extraction observer(destination, table, reporter, files);
-  const walk_outcome outcome = walk_archive(archive, observer);
+  const walk_outcome outcome = walk_archive(signed_part, observer);
   return outcome.stop != walk_stop::observer && outcome.result;
 }
 

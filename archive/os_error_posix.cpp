@@ -9,3 +9,4 @@ os_error invalid_name_error() { return EINVAL; }
 os_error end_of_file_error() { return ENODATA; }
 os_error disk_full_error() { return ENOSPC; }
 os_error out_of_memory_error() { return ENOMEM; }
+os_error invalid_data_error() { return EBADMSG; }

@@ -30,22 +30,22 @@ bool give_up(input_file& file) {
 
 }  // namespace
 
-bool find_archive_tail(input_file& file) {
+bool find_archive_tail(input_file& file, std::uint32_t from) {
   if (!file.move(0, input_file::origin::end)) return false;
   const std::uint32_t size = file.position();
-  if (size < lowest_window + marker_size + 1) {
+  const std::uint32_t lowest = std::max(lowest_window, from);
+  if (std::uint64_t{size} < std::uint64_t{lowest} + marker_size + 1) {
     // No window: the first move back 23 fails (size < 23) or reaches 22 or less.
     file.move(-step_back, input_file::origin::current);
     return false;
   }
 
   const std::string_view marker(record_format::tail_marker, marker_size);
-  std::vector<char> block(std::min<std::uint32_t>(block_size, size - 1 - lowest_window));
+  std::vector<char> block(std::min<std::uint32_t>(block_size, size - 1 - lowest));
   std::uint32_t block_end = size - 1;  // the last byte is in no window
   for (;;) {
     const std::uint32_t block_start =
-        block_end - lowest_window > block.size() ? block_end - static_cast<std::uint32_t>(block.size())
-                                                 : lowest_window;
+        block_end - lowest > block.size() ? block_end - static_cast<std::uint32_t>(block.size()) : lowest;
     const std::uint32_t length = block_end - block_start;
     if (!move_to(file, block_start) || !file.read(block.data(), length)) return give_up(file);
     const std::size_t found = std::string_view(block.data(), length).rfind(marker);
@@ -58,7 +58,7 @@ bool find_archive_tail(input_file& file) {
         file.move(static_cast<std::int32_t>(record_format::overhead), input_file::origin::current);
       return true;
     }
-    if (block_start == lowest_window) return give_up(file);
+    if (block_start == lowest) return give_up(file);
     block_end = block_start + marker_size - 1;
   }
 }

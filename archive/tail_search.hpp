@@ -7,4 +7,6 @@
 // length and digest, wherever those lie). On failure it stands where a byte-by-byte backward
 // search would have left it, after the same last move, so that the thread's last error is what
 // that search would have left.
-bool find_archive_tail(input_file& file);
+// `from`: windows that start before this offset are not examined (the packer looks for a tail
+// record only among bytes it already knows to lie after the archive).
+bool find_archive_tail(input_file& file, std::uint32_t from = 0);

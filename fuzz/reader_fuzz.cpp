@@ -1,7 +1,8 @@
 // Fuzz entry for the package reader: the input is a whole package file. The extraction runs over
-// it in memory (tail search, entry walk, streamed verification and copy) and must agree with a
-// literal rendering of the reading rules that holds every record whole and searches the tail one
-// byte at a time: same answer, same table, same files written, same reports.
+// it in memory (image headers, tail search, entry walk, streamed verification and copy) and must
+// agree with a literal rendering of the reading rules that holds every record whole and searches
+// the tail one byte at a time: same answer, same table, same files written, same reports.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +75,12 @@ class reference_reader {
 
   reading run() {
     reading r;
-    const std::int64_t size = static_cast<std::int64_t>(m_bytes.size());
+    std::int64_t size = 0;
+    if (!signed_part_size(size)) {
+      r.reports.push_back(std::string(extraction_caption::no_archive) + " package");
+      return r;
+    }
+    m_bytes = m_bytes.substr(0, static_cast<std::size_t>(size));
     m_position = size;
     for (;;) {
       if (m_position - 23 < 0 || m_position - 23 <= 22) {
@@ -119,12 +125,50 @@ class reference_reader {
   }
 
  private:
+  std::uint64_t number(std::uint64_t at, int width) const {
+    std::uint64_t n = 0;
+    for (int i = width - 1; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(m_bytes[static_cast<std::size_t>(at + i)]);
+    return n;
+  }
+
+  // The image headers: an archive is looked for only before the certificate table they name, and
+  // in no file whose headers cannot be trusted.
+  bool signed_part_size(std::int64_t& end) const {
+    const std::uint64_t size = m_bytes.size();
+    if (size < 64 || m_bytes.compare(0, 2, "MZ") != 0) return false;
+    const std::uint64_t pe = number(0x3c, 4);
+    if (pe + 24 > size || m_bytes.compare(static_cast<std::size_t>(pe), 4, std::string("PE\0\0", 4)) != 0) return false;
+    const std::uint64_t sections = number(pe + 6, 2), optional_size = number(pe + 20, 2), optional = pe + 24;
+    if (optional + optional_size > size || optional_size < 2) return false;
+    const std::uint64_t magic = number(optional, 2);
+    if (magic != 0x10b && magic != 0x20b) return false;
+    const std::uint64_t directories_at = magic == 0x10b ? 96 : 112;
+    if (optional_size < directories_at) return false;
+    std::uint64_t table_offset = 0, table_size = 0;
+    if (number(optional + directories_at - 4, 4) > 4) {
+      if (optional_size < directories_at + 5 * 8) return false;
+      table_offset = number(optional + directories_at + 32, 4);
+      table_size = number(optional + directories_at + 36, 4);
+    }
+    const std::uint64_t section_table = optional + optional_size;
+    if (section_table + 40 * sections > size) return false;
+    std::uint64_t image_end = number(optional + 60, 4);
+    for (std::uint64_t i = 0; i < sections; ++i) {
+      const std::uint64_t raw_size = number(section_table + 40 * i + 16, 4);
+      if (raw_size > 0) image_end = std::max(image_end, number(section_table + 40 * i + 20, 4) + raw_size);
+    }
+    end = static_cast<std::int64_t>(size);
+    if (table_size == 0) return true;
+    if (table_offset < image_end || table_offset + table_size > size) return false;
+    end = static_cast<std::int64_t>(table_offset);
+    return true;
+  }
+
   bool read(std::string& content, bool& flag) {
     const std::int64_t end = m_position;
     if (end < 20 || end > static_cast<std::int64_t>(m_bytes.size())) return false;
     const std::string digest = m_bytes.substr(static_cast<std::size_t>(end - 16), 16);
-    std::uint32_t n = 0;
-    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(m_bytes[static_cast<std::size_t>(end - 20 + i)]);
+    const auto n = static_cast<std::uint32_t>(number(static_cast<std::uint64_t>(end - 20), 4));
     // Packages hold contents of at most 2^31 - 4 bytes; a longer length cannot be stepped over.
     if (n > record_format::max_content_length) return false;
     const std::int64_t start = end - 20 - static_cast<std::int64_t>(n);
@@ -138,7 +182,7 @@ class reference_reader {
     return true;
   }
 
-  const std::string& m_bytes;
+  std::string m_bytes;
   std::int64_t m_position = 0;
 };
 

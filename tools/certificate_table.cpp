@@ -1,54 +1,71 @@
 #include "tools/certificate_table.hpp"
 
+#include <algorithm>
+#include <boost/endian/conversion.hpp>
+#include <string>
+
+#include "archive/bounded_input_file.hpp"
+#include "archive/read_record.hpp"
+#include "archive/record_format.hpp"
+#include "archive/tail_search.hpp"
+
 namespace {
 
-std::uint32_t little_endian(const unsigned char* bytes, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
+constexpr std::uint32_t certificate_header_size = 8;  // dwLength, wRevision, wCertificateType
+constexpr std::uint32_t alignment = 8;
 
-bool read_at(input_file& file, std::uint32_t position, void* buffer, std::uint32_t size) {
+bool read_at(input_file& file, std::uint32_t position, unsigned char* buffer, std::uint32_t size) {
   return move_to(file, position) && file.read(buffer, size);
 }
 
-// Layout of the headers, as offsets into them.
-constexpr std::uint32_t new_header_pointer = 0x3c;  // in the MS-DOS header: where "PE\0\0" stands
-constexpr std::uint32_t optional_header = 4 + 20;   // after the signature and the file header
-constexpr std::uint32_t security_directory = 4;     // index in the data directory
+// The size of the DER element at `position` with its identifier and length octets; none for an
+// element that is not a definite-length SEQUENCE.
+std::optional<std::uint64_t> der_sequence_size(input_file& file, std::uint32_t position) {
+  unsigned char head[6];
+  if (!read_at(file, position, head, 2) || head[0] != 0x30) return std::nullopt;
+  if (head[1] < 0x80) return std::uint64_t{2} + head[1];
+  const unsigned octets = head[1] & 0x7f;
+  if (octets == 0 || octets > 4 || !file.read(head + 2, octets)) return std::nullopt;
+  std::uint64_t length = 0;
+  for (unsigned i = 0; i < octets; ++i) length = (length << 8) | head[2 + i];
+  return 2 + octets + length;
+}
+
+bool all_zero(input_file& file, std::uint32_t position, std::uint32_t size) {
+  unsigned char bytes[alignment];
+  if (!read_at(file, position, bytes, size)) return false;
+  return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
+}
 
 }  // namespace
 
-std::optional<file_range> find_certificate_table(input_file& file) {
-  unsigned char dos[2];
-  if (!read_at(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return std::nullopt;
-  unsigned char pointer[4];
-  if (!read_at(file, new_header_pointer, pointer, sizeof pointer)) return std::nullopt;
-  const std::uint32_t pe = little_endian(pointer, 4);
-  unsigned char signature[4];
-  if (pe > 0x10000000u || !read_at(file, pe, signature, sizeof signature) ||
-      signature[0] != 'P' || signature[1] != 'E' || signature[2] != 0 || signature[3] != 0)
-    return std::nullopt;
-
-  unsigned char magic[2];
-  if (!read_at(file, pe + optional_header, magic, sizeof magic)) return std::nullopt;
-  // PE32 and PE32+ differ in the width of a few fields before the data directory.
-  std::uint32_t count_field = 0;
-  switch (little_endian(magic, 2)) {
-    case 0x10b: count_field = 92; break;
-    case 0x20b: count_field = 108; break;
-    default: return std::nullopt;
+certificate_table_contents inspect_certificate_table(input_file& file, const file_range& table) {
+  certificate_table_contents contents;
+  std::uint64_t signature_end = table.offset;
+  if (table.size > certificate_header_size) {
+    const auto size = der_sequence_size(file, table.offset + certificate_header_size);
+    if (size && table.offset + certificate_header_size + *size <= table.end()) {
+      contents.signature_found = true;
+      signature_end = table.offset + certificate_header_size + *size;
+    }
   }
-  unsigned char count[4];
-  if (!read_at(file, pe + optional_header + count_field, count, sizeof count) ||
-      little_endian(count, 4) <= security_directory)
-    return std::nullopt;
-  unsigned char entry[8];
-  if (!read_at(file, pe + optional_header + count_field + 4 + 8 * security_directory, entry,
-               sizeof entry))
-    return std::nullopt;
-  // Unlike the other entries, this one holds a file offset, not an address in memory.
-  const file_range table{little_endian(entry, 4), little_endian(entry + 4, 4)};
-  if (table.offset == 0 || table.size == 0) return std::nullopt;
-  return table;
+  contents.signature_end = static_cast<std::uint32_t>(signature_end);
+  const std::uint64_t after = table.end() - signature_end;
+  const std::uint64_t padding = (alignment - (signature_end - table.offset) % alignment) % alignment;
+  const bool only_padding = contents.signature_found && after <= padding &&
+                            all_zero(file, contents.signature_end, static_cast<std::uint32_t>(after));
+  contents.unsigned_bytes = only_padding ? 0 : after;
+
+  if (contents.unsigned_bytes > 0) {
+    // A whole archive may have been put there; name its tail record if it has an intact one.
+    bounded_input_file table_part(file, static_cast<std::uint32_t>(table.end()));
+    std::string marker;
+    if (find_archive_tail(table_part, contents.signature_end)) {
+      const std::uint32_t tail_end = table_part.position();
+      if (load_record(table_part, marker) == record_status::intact &&
+          marker == std::string(record_format::tail_marker, record_format::tail_marker_size))
+        contents.tail_end = tail_end;
+    }
+  }
+  return contents;
 }

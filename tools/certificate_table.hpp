@@ -1,18 +1,23 @@
 #pragma once
-// Where the certificate table of a signed Windows executable lies. Code signing appends the table
-// after everything else in the file and names it in the image's own headers (the security entry
-// of the optional header's data directory), so a package signed after packing carries its
-// signature behind the archive's tail record.
+// What a package's certificate table holds, for the packer's report. Signing writes one
+// WIN_CERTIFICATE there: a 32-bit length, a revision and a type, then the signature (a DER-encoded
+// PKCS #7 structure), padded with zeros to a multiple of 8 bytes. The signature covers neither
+// the table nor its entry in the headers, so bytes beyond that were put there after signing.
 #include <cstdint>
 #include <optional>
 
 #include "archive/input_file.hpp"
+#include "archive/signed_region.hpp"
 
-struct file_range {
-  std::uint32_t offset = 0;
-  std::uint32_t size = 0;
+struct certificate_table_contents {
+  bool signature_found = false;     // a WIN_CERTIFICATE whose DER signature fits the table
+  std::uint32_t signature_end = 0;  // the file offset where the DER signature ends
+  // Bytes of the table after the signature that signing never writes: all of them, unless they
+  // are fewer than 8 zeros that pad the signature to a multiple of 8.
+  std::uint64_t unsigned_bytes = 0;
+  // A tail record among those bytes: where it ends. The stub never reads it.
+  std::optional<std::uint32_t> tail_end;
 };
 
-// The table named by the PE headers at the start of `file`; none when the file does not start
-// with PE headers or names no table. The file position is left anywhere.
-std::optional<file_range> find_certificate_table(input_file& file);
+// The file position is left anywhere.
+certificate_table_contents inspect_certificate_table(input_file& file, const file_range& table);

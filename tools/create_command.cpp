@@ -40,8 +40,9 @@ const char create_help[] =
     "\n"
     "Exit code 0 when the package was written; 1 when an input is missing or unreadable, a\n"
     "content exceeds 2147483644 bytes, the package would reach 4 GiB, a stored name would be\n"
-    "refused by the stub (empty, \".\", \"..\", or containing \\ / :), or the stub image already\n"
-    "carries an archive; 2 for a wrong command line. On failure nothing is written: a file\n"
+    "refused by the stub (empty, \".\", \"..\", or containing \\ / :), or the stub image is no\n"
+    "Windows executable, is already signed or already carries an archive; 2 for a wrong command\n"
+    "line. Packages are signed after packing. On failure nothing is written: a file\n"
     "already named PACKAGE stays as it was.\n";
 
 namespace {

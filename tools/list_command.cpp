@@ -1,6 +1,7 @@
 // kestor-pack list: what the stub meets when it reads a package, and whether it accepts it.
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "archive/os_error.hpp"
 #include "tools/argument_cursor.hpp"
@@ -16,7 +17,9 @@ const char list_help[] =
     "Reads PACKAGE with the stub's own reading code, from the tail record towards the start, and\n"
     "prints each entry in the order the stub meets it: kind, key, stored name or value, size and\n"
     "whether its digest was verified (the stub entry's name and image are never read). Then the\n"
-    "bytes after the tail record (such as the certificate table of a signature) and the verdict.\n"
+    "bytes after the tail record (padding, the certificate table of a signature), where the part\n"
+    "of the file the signature covers ends (the stub looks for the archive only there), warnings\n"
+    "about bytes in the certificate table that signing never writes, and the verdict.\n"
     "Nothing is written.\n"
     "\n"
     "  --json   the same as one JSON object; archive texts are bytes in the Windows ANSI code\n"
@@ -60,28 +63,48 @@ const char* stop_name(const package_reading& reading) {
   return "";
 }
 
-// The bytes the archive leaves at the end of the package, and what the image says of them.
+// The bytes the archive leaves at the end of the package: the padding up to the end of the signed
+// part, the certificate table, and whatever follows the table.
 struct trailing_bytes {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
-  bool certificate_table = false;  // the image names a certificate table inside them
+  std::uint64_t padding = 0;
+  std::uint64_t after_table = 0;
 };
 
 trailing_bytes trailing(const package_reading& reading) {
   trailing_bytes bytes;
   bytes.offset = reading.tail_end;
   bytes.size = reading.size > reading.tail_end ? reading.size - reading.tail_end : 0;
-  if (reading.certificate_table) {
-    const std::uint64_t start = reading.certificate_table->offset;
-    const std::uint64_t end = start + reading.certificate_table->size;
-    bytes.certificate_table = start >= bytes.offset && end <= reading.size;
-  }
+  bytes.padding = reading.region.end - reading.tail_end;
+  if (reading.region.certificate_table) bytes.after_table = reading.size - reading.region.certificate_table->end();
   return bytes;
+}
+
+// What the certificate table holds that signing never writes there.
+std::vector<std::string> warnings(const package_reading& reading) {
+  std::vector<std::string> found;
+  if (!reading.certificate_table) return found;
+  const certificate_table_contents& table = *reading.certificate_table;
+  if (!table.signature_found) {
+    found.push_back("the certificate table holds no signature");
+  } else if (table.unsigned_bytes > 0) {
+    std::string warning = "the certificate table holds " + std::to_string(table.unsigned_bytes) +
+                          " bytes after its signature; signing never writes them: the package was "
+                          "altered after signing";
+    if (table.tail_end) {
+      warning += " (they hold a tail record ending at offset " + std::to_string(*table.tail_end) +
+                 ", which the stub never reads)";
+    }
+    found.push_back(warning);
+  }
+  return found;
 }
 
 // Why the stub does not accept the package, in a few words; empty when it does.
 std::string refusal(const package_reading& reading) {
   if (!reading.opened) return "the package cannot be opened: " + os_error_text(reading.error);
+  if (!reading.region.trusted()) return std::string("no archive can be trusted: ") + describe(reading.region.fault);
   if (!reading.tail_found) return "no archive tail record found";
   if (reading.name_refused) {
     return "the stub refuses to create the file " + quoted_text(reading.entries.back().text);
@@ -134,13 +157,21 @@ void print_text(const std::string& path, const package_reading& reading) {
     }
     const trailing_bytes bytes = trailing(reading);
     std::cout << "after the tail record: " << bytes.size << " bytes";
-    if (bytes.certificate_table) {
-      std::cout << ", holding the certificate table named by the stub image ("
-                << reading.certificate_table->size << " bytes at offset "
-                << reading.certificate_table->offset << ")";
+    if (const auto& table = reading.region.certificate_table) {
+      std::cout << ": " << bytes.padding << " bytes of padding, the certificate table (" << table->size
+                << " bytes at offset " << table->offset << ")";
+      if (bytes.after_table > 0) std::cout << ", " << bytes.after_table << " bytes after the table";
     }
     std::cout << '\n';
   }
+  if (reading.region.trusted() && reading.opened) {
+    if (reading.region.certificate_table) {
+      std::cout << "signed part: up to offset " << reading.region.end << ", where the certificate table begins\n";
+    } else {
+      std::cout << "signed part: no certificate table, the archive is looked for up to the end of the file\n";
+    }
+  }
+  for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
   const std::string reason = refusal(reading);
   if (reason.empty()) {
     std::cout << "verdict: accepted\n";
@@ -199,17 +230,31 @@ void print_json(const std::string& path, const package_reading& reading) {
     json.begin_object();
     json.member("offset", bytes.offset);
     json.member("size", bytes.size);
+    json.member("padding", bytes.padding);
     json.key("certificate_table");
-    if (bytes.certificate_table) {
+    if (const auto& table = reading.region.certificate_table) {
       json.begin_object();
-      json.member("offset", reading.certificate_table->offset);
-      json.member("size", reading.certificate_table->size);
+      json.member("offset", table->offset);
+      json.member("size", table->size);
       json.end_object();
     } else {
       json.null();
     }
+    json.member("after_table", bytes.after_table);
     json.end_object();
   }
+  if (reading.opened) {
+    json.key("signed_region");
+    json.begin_object();
+    json.member("trusted", reading.region.trusted());
+    if (reading.region.trusted()) json.member("end", reading.region.end);
+    json.member("image_end", reading.region.image_end);
+    json.end_object();
+  }
+  json.key("warnings");
+  json.begin_array();
+  for (const std::string& warning : warnings(reading)) json.value(warning);
+  json.end_array();
   json.member("accepted", reading.accepted());
   const std::string reason = refusal(reading);
   json.key("reason");

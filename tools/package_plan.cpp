@@ -59,11 +59,23 @@ bool is_driver_key(const std::string& key) { return key == "source" || key == "c
 
 std::vector<std::string> check_plan(package_plan& plan) {
   plan.stub_size = input_size(plan.stub_path, "stub image");
+  signed_region region;
   std::uint32_t tail_end = 0;
-  if (carries_archive(plan.stub_path, tail_end)) {
+  if (carries_archive(plan.stub_path, region, tail_end)) {
     throw tool_error("stub image " + quoted(plan.stub_path) +
                      " already carries an archive (its tail record ends at offset " +
                      std::to_string(tail_end) + "); pack the bare stub");
+  }
+  // The stub looks for its archive only in the part of the package its signature covers, which
+  // ends where the image's headers say the certificate table begins.
+  if (!region.trusted()) {
+    throw tool_error("stub image " + quoted(plan.stub_path) + " cannot carry an archive: " +
+                     describe(region.fault));
+  }
+  if (region.certificate_table) {
+    throw tool_error("stub image " + quoted(plan.stub_path) +
+                     " is signed; the stub would not find an archive packed after its signature: "
+                     "pack the unsigned stub, then sign the package");
   }
   if (plan.stub_name.empty()) plan.stub_name = fs::path(plan.stub_path).filename().string();
 

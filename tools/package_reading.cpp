@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <memory>
 
+#include "archive/bounded_input_file.hpp"
 #include "archive/extract_archive.hpp"
 #include "archive/file_name_check.hpp"
 #include "archive/read_record.hpp"
@@ -41,7 +42,7 @@ std::uint64_t file_size(const std::string& path) {
 
 std::string package_reading::failure_caption() const {
   if (!opened) return extraction_caption::open_failed;
-  if (!tail_found) return extraction_caption::no_archive;
+  if (!region.trusted() || !tail_found) return extraction_caption::no_archive;
   if (name_refused) return extraction_caption::extract_failed;
   return std::string();
 }
@@ -55,24 +56,35 @@ package_reading read_package(const std::string& path) {
 
   progress_meter meter("reading " + path, reading.size, reading.size);
   progress_input_file archive(*file, meter);
-  if (!find_archive_tail(archive)) {
+  reading.region = find_signed_region(archive);
+  if (!reading.region.trusted()) {
+    reading.error = reading.region.error;
+    return reading;
+  }
+  if (reading.region.certificate_table)
+    reading.certificate_table = inspect_certificate_table(*file, *reading.region.certificate_table);
+  bounded_input_file signed_part(archive, reading.region.end);
+  if (!find_archive_tail(signed_part)) {
     reading.error = last_os_error();
     return reading;
   }
   reading.tail_found = true;
-  reading.tail_end = archive.position();
+  reading.tail_end = signed_part.position();
   entry_collector collector(reading);
-  reading.outcome = walk_archive(archive, collector);
-  reading.certificate_table = find_certificate_table(*file);
+  reading.outcome = walk_archive(signed_part, collector);
   return reading;
 }
 
-bool carries_archive(const std::string& path, std::uint32_t& tail_end) {
+bool carries_archive(const std::string& path, signed_region& region, std::uint32_t& tail_end) {
   os_error error = 0;
   const std::unique_ptr<input_file> file = open_input_file(path, error);
-  if (!file || !find_archive_tail(*file)) return false;
-  tail_end = file->position();
+  if (!file) return false;
+  region = find_signed_region(*file);
+  if (!region.trusted()) return false;
+  bounded_input_file signed_part(*file, region.end);
+  if (!find_archive_tail(signed_part)) return false;
+  tail_end = signed_part.position();
   std::string content;
-  return load_record(*file, content) == record_status::intact &&
+  return load_record(signed_part, content) == record_status::intact &&
          content == std::string(record_format::tail_marker, record_format::tail_marker_size);
 }

@@ -9,19 +9,23 @@
 
 #include "archive/archive_walk.hpp"
 #include "archive/os_error.hpp"
+#include "archive/signed_region.hpp"
 #include "tools/certificate_table.hpp"
 
 struct package_reading {
   std::uint64_t size = 0;         // of the whole package file
   bool opened = false;
   bool tail_found = false;
-  os_error error = 0;             // why the open or the tail search failed
+  os_error error = 0;             // why the open, the headers or the tail search failed
+  // The part of the file the signature covers, where the stub looks for the archive; with a
+  // certificate table, what the table holds.
+  signed_region region;
+  std::optional<certificate_table_contents> certificate_table;
   std::uint32_t tail_end = 0;     // where the archive's tail record ends
   std::vector<archive_entry> entries;  // in reading order, as the walk handed them on
   walk_outcome outcome;
   // The walk was stopped at a file entry whose name the stub refuses to create.
   bool name_refused = false;
-  std::optional<file_range> certificate_table;  // named by the stub image's headers
 
   // Whether the stub's extraction answers true (the files it writes aside).
   bool accepted() const {
@@ -33,6 +37,7 @@ struct package_reading {
 
 package_reading read_package(const std::string& path);
 
-// Whether the file already ends with an archive: the tail search finds a marker, and the bytes
-// around it form an intact tail record. `tail_end` receives where that record ends.
-bool carries_archive(const std::string& path, std::uint32_t& tail_end);
+// Whether the file already carries an archive where the stub looks for one: the tail search in
+// its signed part finds a marker, and the bytes around it form an intact tail record. `tail_end`
+// receives where that record ends; `region`, what the image's headers say.
+bool carries_archive(const std::string& path, signed_region& region, std::uint32_t& tail_end);

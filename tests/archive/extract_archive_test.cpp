@@ -15,6 +15,7 @@
 #include "archive/variable_table.hpp"
 #include "tests/archive/file_error_codes.hpp"
 #include "tests/archive/package_builder.hpp"
+#include "tests/archive/pe_image.hpp"
 #include "tests/archive/sample_package.hpp"
 #include "tests/archive/scratch_directory.hpp"
 
@@ -57,7 +58,7 @@ std::map<std::string, std::string> with_driver_values(std::map<std::string, std:
   return values;
 }
 
-std::string small_stub() { return sample_package::stub_image().substr(0, 0x5000); }
+std::string small_stub() { return sample_package::stub_image(0x5000); }
 
 std::string altered(std::string content, std::size_t at) {
   content[at] = static_cast<char>(content[at] ^ 0x01);
@@ -135,7 +136,10 @@ std::vector<extraction_case> extraction_cases() {
        [] { return package_builder().stub(small_stub()).value("a", "1").tail().value("b", "2").tail().bytes(); },
        true, {{"a", "1"}, {"b", "2"}}, {}, {}},
       {"the stub entry ends the reading",
-       [] { return package_builder().value("before", "x").stub(small_stub()).value("a", "1").tail().bytes(); },
+       [] {
+         return package_builder().raw(pe_image::make()).value("before", "x").stub(small_stub()).value("a", "1")
+             .tail().bytes();
+       },
        true, {{"a", "1"}}, {}, {}},
       {"a large payload",
        [payload] { return package_builder().stub(small_stub()).file("p", "big.bin", payload).tail().bytes(); },
@@ -172,29 +176,45 @@ std::vector<extraction_case> extraction_cases() {
        [] { return sample_package::filler(70000, 4); }, false, {}, {}, {extraction_caption::no_archive}},
       {"a bare stub: the marker among its constants is no tail record",
        [] { return sample_package::stub_image(); }, false, {}, {}, {}},
-      {"45 bytes: no window to examine",
-       [] { return std::string(23, 'x') + record_format::tail_marker; }, false, {}, {},
+      {"a file too short for the headers of an image: no archive",
+       [] { return std::string(23, 'x') + record_format::tail_marker + "x"; }, false, {}, {},
        {extraction_caption::no_archive}},
-      {"46 bytes: the window at 23 is found, but no record ends behind it",
-       [] { return std::string(23, 'x') + record_format::tail_marker + "x"; }, false, {}, {}, {}},
       {"only a marker ending at the last byte: not examined",
-       [] { return std::string(100, 'x') + record_format::tail_marker; }, false, {}, {},
+       [] { return pe_image::make() + record_format::tail_marker; }, false, {}, {},
        {extraction_caption::no_archive}},
       {"a marker ending at the last byte after a package is not met",
        [] { return package_builder().stub(small_stub()).value("a", "1").tail().raw(record_format::tail_marker).bytes(); },
        true, {{"a", "1"}}, {}, {}},
       {"a key whose length reaches before the file start ends the reading, answer unchanged",
        [] {
-         return package_builder().raw("0123456789").record_with_length("key", 1000, md5("key").digest())
+         return package_builder().raw(pe_image::make()).record_with_length("key", 5000, md5("key").digest())
              .record(record_format::kind_value).tail().bytes();
        },
        true, {}, {}, {}},
       {"a key whose length wraps a 32-bit move ends the reading, answer unchanged",
        [] {
-         return package_builder().raw(std::string(64, 'z')).record_with_length("key", 0xfffffff0u, md5("key").digest())
+         return package_builder().raw(pe_image::make()).record_with_length("key", 0xfffffff0u, md5("key").digest())
              .record(record_format::kind_value).tail().bytes();
        },
        true, {}, {}, {}},
+      {"signed: an archive put into the certificate table after signing is never read",
+       [] {
+         std::string package = package_builder().stub(small_stub()).value("parameters", "genuine").tail().bytes();
+         std::string table = pe_image::certificate_table(300);
+         table += package_builder().stub(small_stub()).file("installer32", "evil.exe", "MZ evil")
+                      .value("parameters", "smuggled").tail().bytes();
+         table.append((8 - table.size() % 8) % 8, '\0');
+         pe_image::append_certificate_table(package, table);
+         return package;
+       },
+       true, {{"parameters", "genuine"}}, {}, {}},
+      {"signed: a certificate table that begins inside the image leaves no archive",
+       [] {
+         std::string package = package_builder().stub(small_stub()).value("a", "1").tail().bytes();
+         pe_image::set_certificate_table(package, 0x4000, static_cast<std::uint32_t>(package.size()) - 0x4000);
+         return package;
+       },
+       false, {}, {}, {extraction_caption::no_archive}},
   };
 }
 

@@ -18,6 +18,7 @@
 #include "archive/record_format.hpp"
 #include "archive/variable_table.hpp"
 #include "tests/archive/package_builder.hpp"
+#include "tests/archive/pe_image.hpp"
 #include "tests/archive/scratch_directory.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ void fill_block(std::vector<char>& buffer, std::uint32_t index) {
 std::string write_package(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   auto put = [&out](const std::string& bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
-  put(package_builder().stub(std::string(4096, 'S')).bytes());
+  put(package_builder().stub(pe_image::make(4096)).bytes());
 
   md5 digest;
   std::vector<char> buffer(block);

@@ -1,12 +1,14 @@
 #pragma once
 // The sample installation package rebuilt: a 498,176-byte stub image whose stored digest does not
 // match (as after signing), the stub entry, the payload ZEMPOSetup.exe (1,377,280 bytes), three
-// values, the tail record, 2 zero bytes and a 5,664-byte certificate table.
+// values, the tail record, and a 5,664-byte certificate table after the zeros that align it, named
+// in the image's headers as signing names it.
 #include <cstdint>
 #include <string>
 
 #include "archive/record_format.hpp"
 #include "tests/archive/package_builder.hpp"
+#include "tests/archive/pe_image.hpp"
 
 struct sample_package {
   std::string bytes;
@@ -26,9 +28,9 @@ struct sample_package {
   }
 
   // An executable image that, like the real stub, holds the marker text among its constants.
-  static std::string stub_image() {
-    std::string image = filler(498176, 1);
-    image.replace(0, 2, "MZ");
+  static std::string stub_image(std::size_t size = 498176) {
+    std::string image = filler(size, 1);
+    pe_image::write_headers(image);
     image.replace(0x4a10, record_format::tail_marker_size, record_format::tail_marker);
     return image;
   }
@@ -44,9 +46,8 @@ struct sample_package {
                        .value("parameters", parameters)
                        .value("msilog", "ON")
                        .tail()
-                       .raw(std::string(2, '\0'))
-                       .raw(filler(5664, 3))
                        .bytes();
+    pe_image::append_certificate_table(sample.bytes, pe_image::certificate_table(5656));
     return sample;
   }
 };

@@ -13,6 +13,7 @@
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
 #include "archive/record_writer.hpp"
+#include "tests/archive/pe_image.hpp"
 #include "tests/tools/pack_runner.hpp"
 
 namespace fs = boost::filesystem;
@@ -23,11 +24,13 @@ namespace {
 
 const std::string marker(record_format::tail_marker, record_format::tail_marker_size);
 
-// A stand-in stub image: like the real stub it holds the marker text among its own bytes, which
-// must not be taken for an archive.
-// The marker stands far enough in for the tail search to examine it.
-const std::string stub_image =
-    std::string("MZ a stand-in stub image\0\1\2", 27) + marker + "\xff\xfe more bytes";
+// A stand-in stub image: the headers of a Windows executable and, like the real stub, the marker
+// text among its own bytes, which must not be taken for an archive.
+const std::string stub_image = [] {
+  std::string image = pe_image::make(0x400);
+  image.replace(0x300, marker.size(), marker);
+  return image;
+}();
 
 // One record as the format has it, written out by hand: content, 32-bit length, MD5.
 std::string record(const std::string& content) {
@@ -229,7 +232,13 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
       {"backslash", {"--file", "k=small.bin", "--name", "..\\x.exe"}, "refused by the stub"},
       {"colon", {"--file", "k=small.bin", "--name", "C:x.exe"}, "refused by the stub"},
       {"stub with an archive", {}, "already carries an archive", "packed.exe"},
+      {"stub that is no Windows executable", {}, "cannot carry an archive", "plain.bin"},
+      {"signed stub", {}, "is signed", "signed_stub.exe"},
   };
+  write("plain.bin", "just some bytes, no image headers");
+  std::string signed_stub = stub_image;
+  pe_image::append_certificate_table(signed_stub, pe_image::certificate_table(100));
+  write("signed_stub.exe", signed_stub);
   if (geteuid() != 0) {  // the superuser reads whatever the mode says
     write("locked.bin", "locked");
     fs::permissions(path("locked.bin"), fs::no_perms);
@@ -288,7 +297,16 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   const std::string good = read("good.exe");
 
   // A signature's bytes after the tail change nothing.
-  write("signed.exe", good + std::string(2, '\0') + std::string(300, 'c'));
+  std::string signed_package = good;
+  pe_image::append_certificate_table(signed_package, pe_image::certificate_table(300));
+  write("signed.exe", signed_package);
+  // A second archive put into the certificate table after signing is never read.
+  create("smuggled.exe", {"--file", "installer32=stub.exe", "--name", "evil.exe", "--value", "msilog=OFF"});
+  std::string grown_table = pe_image::certificate_table(300) + read("smuggled.exe");
+  grown_table.append((8 - grown_table.size() % 8) % 8, '\0');
+  std::string tampered = good;
+  pe_image::append_certificate_table(tampered, grown_table);
+  write("tampered.exe", tampered);
   // One altered byte of the payload: the value read before it stays listed.
   std::string damaged = good;
   damaged[stub_image.size() + 20 + (8 + 20) + 24 + 24 + 100] ^= 1;
@@ -314,6 +332,7 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   };
   const listing_case cases[] = {
       {"signed.exe", 0, 4, "null"},
+      {"tampered.exe", 0, 4, "null"},
       {"damaged.exe", 1, 2, "null"},
       {"foreign.exe", 1, 0, "Failed to initialize archive!"},
       // The search meets the stub's own marker text, but no tail record stands around it.
@@ -331,7 +350,21 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
     EXPECT_EQ(pack({"list", c.file}).code, c.code) << c.file;
   }
   const pt::ptree signed_listing = parse_json(pack({"list", "signed.exe", "--json"}).out);
-  EXPECT_EQ(signed_listing.get<std::uint64_t>("after_tail.size"), 302u);
+  EXPECT_EQ(signed_listing.get<std::uint64_t>("after_tail.size"), signed_package.size() - good.size());
+  EXPECT_EQ(signed_listing.get<std::uint64_t>("signed_region.end"), signed_listing.get<std::uint64_t>("after_tail.certificate_table.offset"));
+  EXPECT_TRUE(signed_listing.get_child("warnings").empty());
+  const pt::ptree tampered_listing = parse_json(pack({"list", "tampered.exe", "--json"}).out);
+  EXPECT_EQ(json_entries(tampered_listing)[1].get<std::string>("value"), "ON");
+  ASSERT_EQ(tampered_listing.get_child("warnings").size(), 1u);
+  const std::string warning = tampered_listing.get_child("warnings").front().second.get_value<std::string>();
+  // The signature's DER sequence is 300 bytes long and starts after the 8 bytes of the table's
+  // header; the smuggled archive starts after the zeros that align the signature to 8.
+  const std::size_t table_offset = tampered.size() - grown_table.size();
+  EXPECT_THAT(warning, HasSubstr("the certificate table holds " + std::to_string(grown_table.size() - 308) +
+                                 " bytes after its signature; signing never writes them: the package was "
+                                 "altered after signing"));
+  EXPECT_THAT(warning, HasSubstr("tail record ending at offset " +
+                                 std::to_string(table_offset + 312 + read("smuggled.exe").size())));
   const pt::ptree damaged_listing = parse_json(pack({"list", "damaged.exe", "--json"}).out);
   EXPECT_EQ(damaged_listing.get<std::string>("stop.reason"), "damaged");
   EXPECT_EQ(damaged_listing.get<std::string>("stop.record"), "content");
