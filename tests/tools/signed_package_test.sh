@@ -6,6 +6,7 @@
 # signed_package_test.sh KESTOR_PACK_EXE STUB_EXE WINE_RUN WORK_DIR
 set -euo pipefail
 pack_exe=$1 stub_exe=$2 wine_run=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v osslsigncode >/dev/null || fail "osslsigncode is not installed (scripts/setup.sh installs it)"
@@ -48,11 +49,32 @@ assert listing["accepted"] is True, "not accepted"
 assert listing["tail_end"] == size, "tail not where packing put it"
 kinds = [e["kind"] for e in listing["entries"]]
 assert kinds == ["tail", "value", "value", "value", "file", "stub"], kinds
+assert listing["warnings"] == [], listing["warnings"]
 after = listing["after_tail"]
 table = after["certificate_table"]
 assert table is not None, "no certificate table found after the tail"
 assert table["offset"] >= size and table["offset"] + table["size"] == listing["size"], table
 assert after["size"] == listing["size"] - size, after
+PY
+
+# A second archive put into the certificate table after signing: the signature still verifies,
+# list reads the genuine archive, accepts it, and warns about the bytes signing never wrote.
+python3 "$here/../support/smuggle_archive.py" signed.exe payload.bin tampered.exe
+osslsigncode verify -CAfile cert.pem -in tampered.exe >verify.out 2>&1 || fail "the tampered signature no longer verifies: $(cat verify.out)"
+pack list tampered.exe --json >tampered.json || fail "list refuses the tampered package: $(cat tampered.json)"
+python3 - "$size" <<'PY' || fail "the tampered listing is not what the stub should see: $(cat tampered.json)"
+import json, sys
+listing = json.load(open("tampered.json"))
+assert listing["accepted"] is True, "not accepted"
+assert listing["tail_end"] == int(sys.argv[1]), "not the genuine tail"
+values = {e["key"]: e["value"] for e in listing["entries"] if e["kind"] == "value"}
+assert values["parameters"].startswith('/V"USER_BRAND_NAME'), values
+names = [e["name"] for e in listing["entries"] if e["kind"] == "file"]
+assert names == ["ZEMPOSetup.exe"], names
+assert listing["signed_region"]["end"] == listing["after_tail"]["certificate_table"]["offset"]
+warnings = listing["warnings"]
+assert len(warnings) == 1 and "signing never writes them: the package was altered after signing" in warnings[0], warnings
+assert "tail record ending at offset" in warnings[0], warnings
 PY
 
 pack extract signed.exe extracted >extract.out || fail "extract failed: $(cat extract.out)"
