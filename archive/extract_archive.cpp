@@ -48,6 +48,7 @@ class extraction : public archive_observer {
       m_files.remove(target);
       return failed(target, error);
     }
+    if (!out->finish(error)) return failed(target, error);
     return true;
   }
 

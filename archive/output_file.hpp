@@ -15,6 +15,13 @@ class output_file {
   // Writes all `size` bytes. A system failure, or a write that makes no progress, answers false
   // with the code in `error`.
   virtual bool write(const void* data, std::size_t size, os_error& error) = 0;
+
+  // The content is complete. A file system that holds its files (held_output_files) keeps it
+  // from here on; false with `error` when it cannot.
+  virtual bool finish(os_error& error) {
+    (void)error;
+    return true;
+  }
 };
 
 class output_file_system {
@@ -31,3 +38,28 @@ class output_file_system {
 
 // The machine's own file system.
 output_file_system& system_output_files();
+
+// The machine's own file system, keeping every file once its content is complete open for
+// reading and closed to writers and deleters until release() or the end of this object, so
+// that nobody can change a program between its extraction and its end. Such a file can still be
+// read and started. A file that is not what was written, or that someone else has open, cannot be
+// held, and its finish() fails as a creation would. Files are made new: a name taken by a file
+// this object did not write (planted, perhaps a link) cannot be created.
+class held_output_files : public output_file_system {
+ public:
+  held_output_files();
+  ~held_output_files() override;
+  held_output_files(const held_output_files&) = delete;
+  held_output_files& operator=(const held_output_files&) = delete;
+
+  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override;
+  void remove(const std::string& path) override;
+
+  // Lets every held file go.
+  void release();
+
+  class holding;  // the held files, one platform's way
+
+ private:
+  std::unique_ptr<holding> m_holding;
+};

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
@@ -18,6 +20,7 @@ namespace {
 class file_descriptor {
  public:
   explicit file_descriptor(int fd) : m_fd(fd) {}
+  file_descriptor(file_descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
   file_descriptor(const file_descriptor&) = delete;
   file_descriptor& operator=(const file_descriptor&) = delete;
   ~file_descriptor() {
@@ -80,6 +83,8 @@ class posix_input_file : public input_file {
 class posix_output_file : public output_file {
  public:
   explicit posix_output_file(int fd) : m_fd(fd) {}
+  posix_output_file(int fd, std::string path, held_output_files::holding& holding)
+      : m_fd(fd), m_path(std::move(path)), m_holding(&holding) {}
 
   bool write(const void* data, std::size_t size, os_error& error) override {
     const char* bytes = static_cast<const char*>(data);
@@ -96,25 +101,77 @@ class posix_output_file : public output_file {
     return true;
   }
 
+  bool finish(os_error& error) override;
+
  private:
   file_descriptor m_fd;
+  std::string m_path;
+  held_output_files::holding* m_holding = nullptr;  // where the file is kept once finished
 };
+
+// Never through a link: what is written must be the plain file of that name.
+int create_file(const std::string& path, os_error& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) error = static_cast<os_error>(errno);
+  return fd;
+}
 
 class posix_output_file_system : public output_file_system {
  public:
   std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = static_cast<os_error>(errno);
-      return nullptr;
-    }
-    return std::make_unique<posix_output_file>(fd);
+    const int fd = create_file(path, error);
+    return fd < 0 ? nullptr : std::make_unique<posix_output_file>(fd);
   }
 
   void remove(const std::string& path) override { ::unlink(path.c_str()); }
 };
 
 }  // namespace
+
+// Here files are only kept open: POSIX has no sharing modes that would keep writers out.
+class held_output_files::holding {
+ public:
+  std::map<std::string, file_descriptor> files;
+};
+
+bool posix_output_file::finish(os_error& error) {
+  if (!m_holding) return true;
+  struct stat written, reopened;
+  const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = static_cast<os_error>(errno);
+    return false;
+  }
+  file_descriptor reader(fd);
+  if (::fstat(m_fd.get(), &written) != 0 || ::fstat(fd, &reopened) != 0 || written.st_dev != reopened.st_dev ||
+      written.st_ino != reopened.st_ino) {
+    error = EBADMSG;
+    return false;
+  }
+  m_holding->files.erase(m_path);
+  m_holding->files.emplace(m_path, std::move(reader));
+  return true;
+}
+
+held_output_files::held_output_files() : m_holding(std::make_unique<holding>()) {}
+held_output_files::~held_output_files() = default;
+
+std::unique_ptr<output_file> held_output_files::create(const std::string& path, os_error& error) {
+  if (m_holding->files.erase(path) != 0) ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    error = static_cast<os_error>(errno);
+    return nullptr;
+  }
+  return std::make_unique<posix_output_file>(fd, path, *m_holding);
+}
+
+void held_output_files::remove(const std::string& path) {
+  m_holding->files.erase(path);
+  ::unlink(path.c_str());
+}
+
+void held_output_files::release() { m_holding->files.clear(); }
 
 std::unique_ptr<input_file> open_input_file(const std::string& path, os_error& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

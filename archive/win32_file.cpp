@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
@@ -78,6 +80,8 @@ class win32_input_file : public input_file {
 class win32_output_file : public output_file {
  public:
   explicit win32_output_file(plinth::unique_handle handle) : m_handle(std::move(handle)) {}
+  win32_output_file(plinth::unique_handle handle, std::string path, held_output_files::holding& holding)
+      : m_handle(std::move(handle)), m_path(std::move(path)), m_holding(&holding) {}
 
   bool write(const void* data, std::size_t size, os_error& error) override {
     const char* bytes = static_cast<const char*>(data);
@@ -98,8 +102,12 @@ class win32_output_file : public output_file {
     return true;
   }
 
+  bool finish(os_error& error) override;
+
  private:
   plinth::unique_handle m_handle;
+  std::string m_path;
+  held_output_files::holding* m_holding = nullptr;  // where the file is kept once finished
 };
 
 class win32_output_file_system : public output_file_system {
@@ -111,7 +119,85 @@ class win32_output_file_system : public output_file_system {
   void remove(const std::string& path) override { DeleteFileA(path.c_str()); }
 };
 
+// What a handle has open: a plain file with a single name, and which one.
+struct plain_file {
+  bool plain = false;
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+
+  explicit plain_file(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return;
+    plain = (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+            information.nNumberOfLinks == 1;
+    volume = information.dwVolumeSerialNumber;
+    index_high = information.nFileIndexHigh;
+    index_low = information.nFileIndexLow;
+  }
+  bool same_as(const plain_file& other) const {
+    return plain && other.plain && volume == other.volume && index_high == other.index_high &&
+           index_low == other.index_low;
+  }
+};
+
 }  // namespace
+
+class held_output_files::holding {
+ public:
+  std::map<std::string, plinth::unique_handle> files;
+};
+
+bool win32_output_file::finish(os_error& error) {
+  if (!m_holding) return true;
+  // A handle that may still write keeps the system from mapping the file as a program, so the
+  // writing one goes, and a reading one that denies writers takes its place. Whoever opened the
+  // file in between still has it open then, and the new handle cannot be had.
+  const plain_file written(m_handle.get());
+  m_handle.reset();
+  plinth::unique_handle reader(CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!reader) {
+    error = GetLastError();
+    return false;
+  }
+  if (!plain_file(reader.get()).same_as(written)) {
+    error = ERROR_INVALID_DATA;
+    return false;
+  }
+  m_holding->files[m_path] = std::move(reader);
+  return true;
+}
+
+held_output_files::held_output_files() : m_holding(std::make_unique<holding>()) {}
+held_output_files::~held_output_files() = default;
+
+std::unique_ptr<output_file> held_output_files::create(const std::string& path, os_error& error) {
+  // A second entry of the same name replaces the first, which has to be let go for that. Any
+  // other file of that name was put there by someone else: the file is made new or not at all,
+  // and so never written through a link.
+  if (m_holding->files.erase(path) != 0) DeleteFileA(path.c_str());
+  plinth::unique_handle handle(CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                           nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr));
+  if (!handle) {
+    error = GetLastError();
+    return nullptr;
+  }
+  if (!plain_file(handle.get()).plain) {
+    error = ERROR_INVALID_DATA;
+    return nullptr;
+  }
+  return std::make_unique<win32_output_file>(std::move(handle), path, *m_holding);
+}
+
+void held_output_files::remove(const std::string& path) {
+  m_holding->files.erase(path);
+  DeleteFileA(path.c_str());
+}
+
+void held_output_files::release() { m_holding->files.clear(); }
 
 std::unique_ptr<input_file> open_input_file(const std::string& path, os_error& error) {
   return open<win32_input_file>(path, GENERIC_READ, OPEN_EXISTING, error);

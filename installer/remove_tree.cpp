@@ -1,11 +1,19 @@
 #include "installer/remove_tree.hpp"
 
-bool remove_tree(const std::string& path, tree_file_system& file_system) {
-  // An empty path would become "\", the root of the current drive.
-  if (path.empty()) return false;
-  std::string directory = path;
-  if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+namespace {
 
+// The directory's path with its trailing separator; empty for an empty path, which would become
+// "\", the root of the current drive.
+std::string directory_of(const std::string& path) {
+  if (path.empty()) return path;
+  return path.back() == '\\' || path.back() == '/' ? path : path + '\\';
+}
+
+}  // namespace
+
+bool remove_tree_contents(const std::string& path, tree_file_system& file_system) {
+  const std::string directory = directory_of(path);
+  if (directory.empty()) return false;
   const auto entries = file_system.list(directory);
   if (!entries) return false;
   for (const directory_entry& entry : *entries) {
@@ -13,8 +21,8 @@ bool remove_tree(const std::string& path, tree_file_system& file_system) {
     if (!entry.directory) {
       // A read-only file or one held open stays; so, then, does the tree above it.
       file_system.delete_file(full);
-    } else if (entry.name.empty() || entry.name[0] == '.') {
-      // ".", ".." and every dot-directory are not ours to descend into.
+    } else if (entry.name.empty() || entry.name == "." || entry.name == "..") {
+      // The directory itself and its parent.
     } else if (entry.reparse_point) {
       // Removing a directory link removes the link only; descending would delete the target's
       // files, which may lie anywhere on the machine.
@@ -23,5 +31,10 @@ bool remove_tree(const std::string& path, tree_file_system& file_system) {
       remove_tree(full, file_system);
     }
   }
-  return file_system.remove_directory(directory);
+  return true;
+}
+
+bool remove_tree(const std::string& path, tree_file_system& file_system) {
+  // A directory that cannot be listed is left as it is, the directory itself included.
+  return remove_tree_contents(path, file_system) && file_system.remove_directory(directory_of(path));
 }

@@ -25,7 +25,12 @@ class tree_file_system {
 
 // Deletes every file and sub-directory below `path` (with or without a trailing "\" or "/") and
 // then the directory itself; true when the directory itself was removed. What cannot be deleted
-// stays, silently, and with it every directory above it. Sub-directories whose names begin with
-// "." are left alone. A linked directory is never entered: the link is removed and its target
-// left untouched, so the walk cannot reach outside the tree. An empty path removes nothing.
+// stays, silently, and with it every directory above it. Every sub-directory is removed, those
+// whose names begin with a dot too. A linked directory is never entered: the link is removed and
+// its target left untouched, so the walk cannot reach outside the tree. An empty path removes
+// nothing.
 bool remove_tree(const std::string& path, tree_file_system& file_system);
+
+// The same, but the directory itself stays: for a caller that removes it in its own way. False
+// when the directory cannot be listed.
+bool remove_tree_contents(const std::string& path, tree_file_system& file_system);

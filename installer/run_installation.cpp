@@ -7,6 +7,8 @@
 
 #include "archive/expand_variables.hpp"
 #include "archive/extract_archive.hpp"
+#include "archive/failure_reporter.hpp"
+#include "archive/output_file.hpp"
 #include "archive/variable_table.hpp"
 #include "config/configuration.hpp"
 #include "installer/command_line.hpp"
@@ -52,16 +54,20 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
     return 1;
   }
 
-  const std::string work_directory = make_work_directory(silent);
-  if (work_directory.empty() || !SetCurrentDirectoryA(work_directory.c_str())) {
+  held_directory work = make_work_directory(silent);
+  if (!work.valid() || !SetCurrentDirectoryA(work.path().c_str())) {
     show_message(silent, messages::no_working_directory_text, messages::no_working_directory_caption);
     return 1;
   }
+  const std::string& work_directory = work.path();
 
   set_source(table, work_directory);
   const std::string user_v_text = split_command_line(command_line, table);
 
-  const bool archive_ok = extract_archive(module_path(), work_directory, silent, table);
+  // The extracted files stay held, closed to writers, until the payload has ended.
+  held_output_files extracted;
+  system_failure_reporter reporter(silent);
+  const bool archive_ok = extract_archive(module_path(), work_directory, table, reporter, extracted);
   merge_parameters(table, user_v_text);
   add_msi_log(table, work_directory, reset_file_attributes);
 
@@ -75,7 +81,8 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
     exit_code = launch_payload(payload, parameters, parent_directory(work_directory), silent, log_ready, product);
   }
 
-  leave_work_directory(work_directory);
+  extracted.release();
+  leave_work_directory(work);
   // Only the handle is closed, never unlock: the system releases the mutex when this process
   // ends, and a stub waiting for it then finds it abandoned, which counts as acquired.
   instance_mutex.reset();

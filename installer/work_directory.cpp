@@ -1,14 +1,39 @@
 #include "installer/work_directory.hpp"
 
 #include <windows.h>
+#include <bcrypt.h>
+#include <sddl.h>
 
-#include <ctime>
+#include <memory>
 
 #include "installer/read_sized_string.hpp"
 #include "installer/remove_tree.hpp"
 #include "installer/show_message.hpp"
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
+#include "installer/work_directory_security.hpp"
+
+namespace {
+
+struct local_free {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+using security_descriptor = std::unique_ptr<void, local_free>;
+
+security_descriptor work_directory_descriptor() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(work_directory_security_descriptor, SDDL_REVISION_1,
+                                                            &descriptor, nullptr))
+    return nullptr;
+  return security_descriptor(descriptor);
+}
+
+bool create_directory(const std::string& path, void* descriptor) {
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  return CreateDirectoryA(path.c_str(), &attributes) != 0;
+}
+
+}  // namespace
 
 std::string get_temp_path() {
   // A temporary path beyond 260 characters is read whole: falling back to "C:\Temp\" would
@@ -18,12 +43,18 @@ std::string get_temp_path() {
   });
 }
 
-std::string make_work_directory(bool silent) {
-  return make_work_directory_in(get_temp_path(), _time64(nullptr), silent);
+held_directory make_work_directory(bool silent) {
+  // Names drawn from the clock can be planted in advance; random ones cannot.
+  std::uint32_t bits = 0;
+  const std::string temp = get_temp_path();
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&bits), sizeof bits,
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    return {};
+  return make_work_directory_in(temp, random_work_directory_number(bits), silent);
 }
 
-std::string make_work_directory_in(const std::string& temp_path, std::int64_t now, bool silent,
-                                   int tries) {
+held_directory make_work_directory_in(const std::string& temp_path, std::int32_t first_number, bool silent, int tries,
+                                      const directory_creator& create) {
   std::string temp = temp_path;
   if (temp.empty()) {
     show_message(silent, "Unable to get Temporary Directory", "GetTempPath failed");
@@ -32,23 +63,39 @@ std::string make_work_directory_in(const std::string& temp_path, std::int64_t no
   // Normally there already; the fall-back may have to be made. A failure shows below.
   CreateDirectoryA(temp.c_str(), nullptr);
 
-  std::int32_t number = work_directory_number(now);
-  for (int attempt = 0; attempt < tries; ++attempt) {
-    const std::string work = temp + work_directory_name(number);
-    if (CreateDirectoryA(work.c_str(), nullptr)) return work;
-    // Only a taken name is worth another try; anything else fails for every name alike.
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    number = next_work_directory_number(number);
+  const security_descriptor descriptor = work_directory_descriptor();
+  if (!descriptor) return {};
+  // The work directory must turn out to lie right in the temporary directory, as the system
+  // names it (long names, links resolved).
+  std::string temp_final = final_path_of(temp);
+  if (temp_final.empty()) return {};
+  if (temp_final.back() != '\\') temp_final += '\\';
+
+  std::int32_t number = first_number;
+  for (int attempt = 0; attempt < tries; ++attempt, number = next_work_directory_number(number)) {
+    const std::string name = work_directory_name(number);
+    const std::string work = temp + name;
+    if (!(create ? create(work, descriptor.get()) : create_directory(work, descriptor.get()))) {
+      // Only a taken name is worth another try; anything else fails for every name alike.
+      if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+      continue;
+    }
+    // Between its creation and its opening, another process may have put something else under
+    // the name: then the directory made is left alone and the next name tried.
+    held_directory held = held_directory::open(work, temp_final + name);
+    if (held.valid()) return held;
   }
   return {};
 }
 
-void leave_work_directory(const std::string& work_directory) {
+void leave_work_directory(held_directory& work_directory) {
   // Right under a drive root the parent is "C:", which would leave the current directory in the
   // work directory and keep it from being removed.
-  const std::string parent = directory_argument(parent_directory(work_directory));
+  const std::string parent = directory_argument(parent_directory(work_directory.path()));
   if (!parent.empty()) SetCurrentDirectoryA(parent.c_str());
-  remove_tree(work_directory);
+  windows_tree_file_system file_system;
+  remove_tree_contents(work_directory.path(), file_system);
+  work_directory.remove();
 }
 
 bool remove_tree(const std::string& path) {

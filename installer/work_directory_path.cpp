@@ -2,8 +2,8 @@
 
 #include "plinth/format.hpp"
 
-std::int32_t work_directory_number(std::int64_t seconds) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+std::int32_t random_work_directory_number(std::uint32_t random_bits) {
+  return static_cast<std::int32_t>(random_bits & 0x7fffffffu);
 }
 
 std::int32_t next_work_directory_number(std::int32_t number) {

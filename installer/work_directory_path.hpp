@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// The number in a work directory's name: the low 32 bits of a time in seconds since 1970, read
-// as a signed value. From 2038-01-19 03:14:08 UTC on it is negative.
-std::int32_t work_directory_number(std::int64_t seconds);
+// The number in a work directory's name, from 32 random bits: a non-negative 31-bit number.
+std::int32_t random_work_directory_number(std::uint32_t random_bits);
 
-// The number that follows `number`, wrapping from the largest value to the smallest, so that
-// the names stay those the time itself would give.
+// The number that follows `number`, wrapping from the largest value to the smallest.
 std::int32_t next_work_directory_number(std::int32_t number);
 
 // "TVN" + the number in decimal + "\": the name of a work directory inside the temporary one.

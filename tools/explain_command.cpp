@@ -1,10 +1,10 @@
 // kestor-pack explain: a dry run of the stub on a package. It reads the package with the stub's
 // extraction and composes the payload's command line with the stub's own functions, in the
 // stub's order, without writing or starting anything.
-#include <ctime>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 #include "archive/expand_variables.hpp"
@@ -36,8 +36,8 @@ const char explain_help[] =
     "  --temp DIR            the user's temporary directory (default: C:\\Temp\\)\n"
     "  --language N          the \"InstallerLanguage\" the product's uninstall registration holds\n"
     "                        (default: none)\n"
-    "  --work-number N       the number of the work directory TVN<N>\\ (default: taken from the\n"
-    "                        current time, as the stub does)\n"
+    "  --work-number N       the number of the work directory TVN<N>\\ (default: a random one, as\n"
+    "                        the stub draws)\n"
     "  --json                the same as one JSON object (texts as in 'list --json')\n"
     "\n"
     "Exit code 0 when the stub would start the payload, 1 when it would end with exit code 1\n"
@@ -146,7 +146,7 @@ explanation explain(const explain_options& options) {
   result.silent = has_silent_switch(options.command_line);
   const std::int32_t number = options.work_number_given
                                   ? options.work_number
-                                  : work_directory_number(static_cast<std::int64_t>(std::time(nullptr)));
+                                  : random_work_directory_number(std::random_device()());
   result.work_directory = options.temp + work_directory_name(number);
 
   variable_table& table = result.table;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -571,6 +573,62 @@ TEST_F(installation, a_second_run_while_the_first_waits_ends_with_already_runnin
   ASSERT_TRUE(first.wait(seconds(60)));
   EXPECT_EQ(first.exit_code(), 0u);
   EXPECT_THAT(directory_entries(temp(), "TVN*"), IsEmpty());
+}
+
+// What a process of the user watching the temporary directory would do: every ZEMPOSetup.exe that
+// appears in a TVN directory is overwritten with another program, or moved aside or deleted and
+// then replaced, as fast as it can, until a payload has started (`started` exists) or it is
+// stopped.
+class payload_replacer {
+ public:
+  payload_replacer(const std::string& temp, const std::string& replacement, const std::string& started)
+      : m_thread([this, temp, replacement, started] {
+          while (!m_stop && !file_exists(started)) {
+            for (const std::string& name : directory_entries(temp, "TVN*")) {
+              const std::string target = temp + "\\" + name + "\\" + payload_name;
+              if (!file_exists(target)) continue;
+              if (CopyFileA(replacement.c_str(), target.c_str(), FALSE)) continue;
+              if (MoveFileA(target.c_str(), (target + ".old").c_str()) || DeleteFileA(target.c_str()))
+                CopyFileA(replacement.c_str(), target.c_str(), TRUE);
+            }
+            Sleep(1);
+          }
+        }) {}
+  ~payload_replacer() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// The payload is extracted first and held while a large file is extracted after it, which gives
+// the replacer time; still the genuine payload runs (the replacement would end with 0xBADBFFFF and
+// write no report). Once the payload has ended the run lets its files go, and what the replacer
+// does then no longer matters.
+TEST_F(installation, an_extracted_payload_cannot_be_replaced_before_it_starts) {
+  const std::string big = packages::instance().scratch("big.bin");
+  write_file(big, std::string(96 << 20, 'b'));
+  const std::string package = packages::instance().scratch("replace-target.exe");
+  const std::string packer = windows_path(KESTOR_E2E_PACKER_EXE);
+  // The stub meets the entries in the reverse order: the payload before the large file.
+  std::string command = quoted(packer) + " create -o " + argument(package) + " --stub " + argument(packages::stub_exe()) +
+                        " --file big=" + argument(big) + " --file installer32=" + argument(payload_exe()) +
+                        " --name " + payload_name;
+  for (const auto& [name, value] : standard_values) command += " --value " + argument(name + "=" + value);
+  ASSERT_EQ(run_process(packer, command), 0u) << command;
+
+  run_result result;
+  {
+    const payload_replacer replacer(temp(), windows_path(KESTOR_E2E_REPLACEMENT_EXE), report_path());
+    result = run(package, "", "5");
+  }
+  EXPECT_EQ(result.exit_code, 5u);
+  EXPECT_THAT(result.boxes, IsEmpty());
+  ASSERT_TRUE(result.report.has_value());
+  EXPECT_EQ(result.payload_file.substr(result.payload_file.size() - sizeof payload_name + 1), payload_name);
 }
 
 // A stub killed while its payload runs leaves the mutex abandoned; the next run takes it.

@@ -121,14 +121,24 @@ TEST(remove_tree, what_cannot_be_deleted_keeps_the_directories_above_it) {
   EXPECT_EQ(fs.paths(), left);
 }
 
-TEST(remove_tree, dot_directories_are_not_entered) {
+// A payload that makes ".cache" or "..data" beside itself must not leave the work directory
+// behind; only "." and ".." themselves are passed over.
+TEST(remove_tree, directories_whose_names_begin_with_a_dot_are_removed_too) {
   fake_file_system fs = sample();
   fs.add_directory("C:\\Temp\\TVN1\\.cache");
   fs.add_file("C:\\Temp\\TVN1\\.cache\\x");
-  EXPECT_FALSE(remove_tree("C:\\Temp\\TVN1\\", fs));
+  fs.add_directory("C:\\Temp\\TVN1\\a\\..data");
+  EXPECT_TRUE(remove_tree("C:\\Temp\\TVN1\\", fs));
+  EXPECT_EQ(fs.paths(), outside);
+}
+
+TEST(remove_tree, contents_alone_leave_the_directory_itself) {
+  fake_file_system fs = sample();
+  EXPECT_TRUE(remove_tree_contents("C:\\Temp\\TVN1", fs));
   std::set<std::string> left = outside;
-  left.insert({"C:\\Temp\\TVN1", "C:\\Temp\\TVN1\\.cache", "C:\\Temp\\TVN1\\.cache\\x"});
+  left.insert("C:\\Temp\\TVN1");
   EXPECT_EQ(fs.paths(), left);
+  EXPECT_FALSE(remove_tree_contents("C:\\Temp\\missing\\", fs));
 }
 
 TEST(remove_tree, a_linked_directory_is_unlinked_not_emptied) {

@@ -10,22 +10,22 @@
 
 namespace {
 
-TEST(work_directory_path, name_carries_the_low_32_bits_of_the_time_signed) {
-  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+TEST(work_directory_path, names_carry_a_non_negative_31_bit_random_number) {
+  const std::vector<std::pair<std::uint32_t, std::string>> cases = {
       {0, "TVN0\\"},
       {1765450000, "TVN1765450000\\"},
-      {2147483647, "TVN2147483647\\"},
-      // 2038-01-19 03:14:08 UTC and after.
-      {2147483648LL, "TVN-2147483648\\"},
-      {4294967295LL, "TVN-1\\"},
-      {4294967296LL + 123, "TVN123\\"},
+      {0x7fffffffu, "TVN2147483647\\"},
+      {0x80000000u, "TVN0\\"},
+      {0xffffffffu, "TVN2147483647\\"},
   };
-  for (const auto& [seconds, name] : cases) {
-    EXPECT_EQ(work_directory_name(work_directory_number(seconds)), name) << seconds;
+  for (const auto& [bits, name] : cases) {
+    EXPECT_EQ(work_directory_name(random_work_directory_number(bits)), name) << bits;
   }
+  // Numbers that follow a taken one may be negative, as the system prints them.
+  EXPECT_EQ(work_directory_name(std::numeric_limits<std::int32_t>::min()), "TVN-2147483648\\");
 }
 
-TEST(work_directory_path, next_number_wraps_like_the_time) {
+TEST(work_directory_path, next_number_wraps_around) {
   EXPECT_EQ(next_work_directory_number(41), 42);
   EXPECT_EQ(next_work_directory_number(-1), 0);
   EXPECT_EQ(next_work_directory_number(std::numeric_limits<std::int32_t>::max()),

@@ -2,6 +2,7 @@
 #include "installer/work_directory.hpp"
 
 #include <windows.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +11,18 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "installer/work_directory_path.hpp"
+#include "installer/work_directory_security.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/message_box_watcher.hpp"
 #include "tests/support/scoped_env_var.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/unix_link.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace {
@@ -97,7 +102,7 @@ TEST_F(work_directory_test, temp_path_is_the_systems) {
 }
 
 TEST_F(work_directory_test, is_named_after_the_time_and_made_empty) {
-  const std::string work = make_work_directory_in(m_temp_path, 1765450000, true);
+  const std::string work = make_work_directory_in(m_temp_path, 1765450000, true).path();
   EXPECT_EQ(work, m_temp_path + "TVN1765450000\\");
   EXPECT_TRUE(is_empty_directory(work));
 }
@@ -108,7 +113,7 @@ TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
   write_file(m_temp_path + "TVN500\\setup.exe", "planted");
   CreateDirectoryA((m_temp_path + "TVN501").c_str(), nullptr);
 
-  const std::string work = make_work_directory_in(m_temp_path, 500, true);
+  const std::string work = make_work_directory_in(m_temp_path, 500, true).path();
   EXPECT_EQ(work, m_temp_path + "TVN502\\");
   EXPECT_TRUE(is_empty_directory(work));
   EXPECT_EQ(test_support::read_file(m_temp_path + "TVN500\\setup.exe"), "planted");
@@ -117,27 +122,33 @@ TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
 TEST_F(work_directory_test, numbers_go_on_past_2038) {
   const std::int32_t last = std::numeric_limits<std::int32_t>::max();
   CreateDirectoryA((m_temp_path + "TVN2147483647").c_str(), nullptr);
-  EXPECT_EQ(make_work_directory_in(m_temp_path, last, true), m_temp_path + "TVN-2147483648\\");
+  EXPECT_EQ(make_work_directory_in(m_temp_path, last, true).path(), m_temp_path + "TVN-2147483648\\");
 }
 
 TEST_F(work_directory_test, gives_up_when_no_new_directory_can_be_made) {
   for (const char* name : {"TVN7", "TVN8", "TVN9"}) CreateDirectoryA((m_temp_path + name).c_str(), nullptr);
-  EXPECT_EQ(make_work_directory_in(m_temp_path, 7, true, 3), "");
+  EXPECT_FALSE(make_work_directory_in(m_temp_path, 7, true, 3).valid());
   EXPECT_FALSE(file_exists(m_temp_path + "TVN10"));
 
   // A temporary "directory" that is a file: no name can work, so none is tried after the first.
   write_file(m_temp_path + "plain-file", "");
-  EXPECT_EQ(make_work_directory_in(m_temp_path + "plain-file\\", 1, true), "");
+  EXPECT_FALSE(make_work_directory_in(m_temp_path + "plain-file\\", 1, true).valid());
 }
 
-TEST_F(work_directory_test, two_runs_in_the_same_second_get_two_directories) {
+TEST_F(work_directory_test, runs_draw_random_names_that_cannot_be_planted_in_advance) {
   test_support::scoped_env_var tmp("TMP", m_temp.path());
-  const std::string first = make_work_directory(true);
-  const std::string second = make_work_directory(true);
-  EXPECT_EQ(first.compare(0, m_temp_path.size() + 3, m_temp_path + "TVN"), 0) << first;
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(is_directory(first));
-  EXPECT_TRUE(is_directory(second));
+  std::set<std::string> names;
+  for (int run = 0; run < 8; ++run) {
+    const held_directory work = make_work_directory(true);
+    ASSERT_TRUE(work.valid());
+    EXPECT_TRUE(std::regex_match(work.path(), std::regex(std::regex_replace(m_temp_path, std::regex(R"(\\)"), R"(\\)") +
+                                                         R"(TVN[0-9]+\\)")))
+        << work.path();
+    EXPECT_TRUE(is_directory(work.path()));
+    names.insert(work.path());
+  }
+  // Eight draws of 31 bits that are not all different, or that count up, are no random draws.
+  EXPECT_EQ(names.size(), 8u);
 }
 
 TEST_F(work_directory_test, without_a_temporary_directory_says_so_and_uses_c_temp) {
@@ -148,7 +159,7 @@ TEST_F(work_directory_test, without_a_temporary_directory_says_so_and_uses_c_tem
   clean();
   for (const bool silent : {false, true}) {
     test_support::message_box_watcher watcher;
-    const std::string work = make_work_directory_in("", 1765450000, silent);
+    const std::string work = make_work_directory_in("", 1765450000, silent).path();
     ASSERT_TRUE(watcher.settle());
     EXPECT_EQ(work, std::string("C:\\Temp\\") + (silent ? "TVN1765450001\\" : "TVN1765450000\\"));
     EXPECT_TRUE(is_directory(work));
@@ -162,11 +173,14 @@ TEST_F(work_directory_test, without_a_temporary_directory_says_so_and_uses_c_tem
 
 TEST_F(work_directory_test, leaving_moves_to_the_parent_and_removes_the_directory) {
   const current_directory_restorer restorer;
-  const std::string work = make_work_directory_in(m_temp_path, 42, true);
+  held_directory held = make_work_directory_in(m_temp_path, 42, true);
+  const std::string work = held.path();
   write_file(work + "payload.exe", "x");
+  ASSERT_TRUE(CreateDirectoryA((work + ".cache").c_str(), nullptr));
+  write_file(work + ".cache\\state", "x");
   ASSERT_TRUE(SetCurrentDirectoryA(work.c_str()));
 
-  leave_work_directory(work);
+  leave_work_directory(held);
   EXPECT_EQ(current_directory(), m_temp.path());
   EXPECT_FALSE(file_exists(work));
   EXPECT_TRUE(is_directory(m_temp.path()));
@@ -176,38 +190,37 @@ TEST_F(work_directory_test, leaving_moves_to_the_parent_and_removes_the_director
 // work directory itself. Leaving has to go to the root instead.
 TEST_F(work_directory_test, leaving_a_directory_under_a_drive_root_goes_to_the_root) {
   const current_directory_restorer restorer;
-  const std::string work = make_work_directory_in("C:\\", GetTickCount(), true);
+  held_directory held = make_work_directory_in("C:\\", GetTickCount() & 0x7fffffff, true);
+  const std::string work = held.path();
   ASSERT_EQ(parent_directory(work), "C:");
   ASSERT_TRUE(SetCurrentDirectoryA(work.c_str()));
 
-  leave_work_directory(work);
+  leave_work_directory(held);
   EXPECT_EQ(current_directory(), "C:\\");
   EXPECT_FALSE(file_exists(work));
 }
 
 TEST_F(work_directory_test, remove_tree_deletes_what_it_can_and_keeps_the_rest) {
   const std::string root = m_temp_path + "tree";
-  for (const char* dir : {"", "\\a", "\\a\\b", "\\a\\empty", "\\kept", "\\kept\\.svn"}) {
+  for (const char* dir : {"", "\\a", "\\a\\b", "\\a\\empty", "\\.svn"}) {
     ASSERT_TRUE(CreateDirectoryA((root + dir).c_str(), nullptr)) << dir;
   }
-  for (const char* file : {"\\setup.exe", "\\.profile", "\\a\\b\\data.cab", "\\kept\\.svn\\entries"}) {
+  for (const char* file : {"\\setup.exe", "\\.profile", "\\a\\b\\data.cab", "\\.svn\\entries"}) {
     write_file(root + file, "x");
   }
   write_file(root + "\\a\\read-only.txt", "x");
   SetFileAttributesA((root + "\\a\\read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
   EXPECT_FALSE(remove_tree(root + "/"));
-  // The read-only file stays with the directories above it; the dot-directory is not entered.
-  for (const char* left : {"", "\\a", "\\a\\read-only.txt", "\\kept", "\\kept\\.svn", "\\kept\\.svn\\entries"}) {
+  // The read-only file stays with the directories above it; a dot-directory goes like any other.
+  for (const char* left : {"", "\\a", "\\a\\read-only.txt"}) {
     EXPECT_TRUE(file_exists(root + left)) << left;
   }
-  for (const char* gone : {"\\setup.exe", "\\.profile", "\\a\\b", "\\a\\empty"}) {
+  for (const char* gone : {"\\setup.exe", "\\.profile", "\\a\\b", "\\a\\empty", "\\.svn"}) {
     EXPECT_FALSE(file_exists(root + gone)) << gone;
   }
 
   SetFileAttributesA((root + "\\a\\read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_TRUE(DeleteFileA((root + "\\kept\\.svn\\entries").c_str()));
-  ASSERT_TRUE(RemoveDirectoryA((root + "\\kept\\.svn").c_str()));
   EXPECT_TRUE(remove_tree(root));
   EXPECT_FALSE(file_exists(root));
   EXPECT_FALSE(remove_tree(root));
@@ -232,6 +245,77 @@ TEST_F(work_directory_test, remove_tree_unlinks_linked_directories_without_enter
   EXPECT_TRUE(remove_tree(work + "\\"));
   EXPECT_FALSE(file_exists(work));
   EXPECT_EQ(test_support::read_file(target + "\\keep.txt"), "x");
+}
+
+
+// The descriptor the directory is created with: owner and full control for SYSTEM and the
+// administrators only, nothing inherited, everything below inheriting it. (Wine keeps no security
+// descriptors, so what it does on Windows rests on this text.)
+TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
+  std::vector<std::string> descriptors;
+  const directory_creator recording = [&descriptors](const std::string& path, void* descriptor) {
+    char* text = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+                                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+      descriptors.push_back(text);
+      LocalFree(text);
+    }
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+  };
+  ASSERT_TRUE(make_work_directory_in(m_temp_path, 1, true, work_directory_tries, recording).valid());
+  ASSERT_EQ(descriptors.size(), 1u);
+  // The system may spell full control as "FA" or as its mask.
+  const std::string spelled = std::regex_replace(descriptors[0], std::regex("0x1f01ff"), "FA");
+  EXPECT_EQ(spelled, "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  EXPECT_STREQ(work_directory_security_descriptor, "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
+
+// Between its creation and its opening another process put something else under the name: a
+// file, or a link to a directory elsewhere (made from the Linux side, as Wine cannot). The name is
+// passed over and the next one used.
+TEST_F(work_directory_test, a_name_that_is_not_the_directory_made_is_passed_over) {
+  const std::string elsewhere = m_temp_path + "elsewhere";
+  ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+  bool linked = true;
+  const directory_creator swapping = [&](const std::string& path, void*) {
+    const std::string bare = path.substr(0, path.size() - 1);
+    if (bare == m_temp_path + "TVN10") return write_file(path.substr(0, path.size() - 1), "planted"), true;
+    if (bare == m_temp_path + "TVN11") return linked = test_support::make_unix_symbolic_link(elsewhere, bare), true;
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+  };
+  const held_directory work = make_work_directory_in(m_temp_path, 10, true, work_directory_tries, swapping);
+  ASSERT_TRUE(linked) << "no link could be made from the Linux side";
+  EXPECT_EQ(work.path(), m_temp_path + "TVN12\\");
+  EXPECT_TRUE(directory_entries(elsewhere).empty());
+  EXPECT_TRUE(test_support::unix_remove_link(m_temp_path + "TVN11"));
+}
+
+// While the run holds its directory, nobody can rename or delete it (and so put a link in its
+// place for the clean-up to follow).
+TEST_F(work_directory_test, a_held_directory_cannot_be_renamed_or_deleted) {
+  held_directory held = make_work_directory_in(m_temp_path, 20, true);
+  ASSERT_TRUE(held.valid());
+  const std::string bare = held.path().substr(0, held.path().size() - 1);
+  EXPECT_FALSE(MoveFileA(bare.c_str(), (m_temp_path + "moved").c_str()));
+  EXPECT_FALSE(RemoveDirectoryA(bare.c_str()));
+  EXPECT_TRUE(is_directory(held.path()));
+  EXPECT_TRUE(held.remove());
+  EXPECT_FALSE(file_exists(bare));
+}
+
+// The directory is removed only while it is still the one held. Here its name is freed from the
+// Linux side, which no Windows sharing rule stops, and taken by another directory, empty, so that
+// nothing but that check keeps the removal from deleting it.
+TEST_F(work_directory_test, removal_spares_a_directory_that_took_the_name) {
+  held_directory held = make_work_directory_in(m_temp_path, 30, true);
+  ASSERT_TRUE(held.valid());
+  const std::string bare = held.path().substr(0, held.path().size() - 1);
+  ASSERT_TRUE(test_support::unix_rename(bare, m_temp_path + "moved"));
+  ASSERT_TRUE(CreateDirectoryA(bare.c_str(), nullptr));
+
+  EXPECT_FALSE(held.remove());
+  EXPECT_TRUE(is_directory(bare));
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// A directory held open so that no other process can rename, delete or replace it: opened without
+// following a link, checked to be the directory that was meant, and shared for reading and writing
+// but never for deletion. It is removed through a handle, and only while it is still that
+// directory, never by a path alone.
+#include <cstdint>
+#include <string>
+
+#include "plinth/unique_handle.hpp"
+
+// Which file or directory a handle has open, whatever its path.
+struct file_identity {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const file_identity& other) const { return volume == other.volume && index == other.index; }
+};
+
+class held_directory {
+ public:
+  // Holds nothing.
+  held_directory() = default;
+
+  // Opens `path` (with or without its trailing backslash) and holds it when it is a directory,
+  // not a reparse point, and the system's final path for it is `final_path` (compared without
+  // regard to case); otherwise holds nothing.
+  static held_directory open(const std::string& path, const std::string& final_path);
+
+  bool valid() const { return m_handle.valid(); }
+  // The path as given to open().
+  const std::string& path() const { return m_path; }
+
+  // Lets the directory go and deletes it, which succeeds only when it is empty: the path is
+  // opened again without following a link and deleted through that handle when it is still the
+  // directory held. True when it was deleted.
+  bool remove();
+
+ private:
+  std::string m_path;
+  plinth::unique_handle m_handle;
+  file_identity m_identity;
+};
+
+// The system's final path of an open file or directory ("C:\..." or "\\server\share\...", long
+// names, links resolved); empty when the system cannot tell.
+std::string final_path_of(void* handle);
+
+// The final path of the file or directory at `path`, following links; empty when it cannot be
+// opened.
+std::string final_path_of(const std::string& path);
+
+// Whether two paths are the same text but for case (the file systems' own rule).
+bool same_path(const std::string& a, const std::string& b);
