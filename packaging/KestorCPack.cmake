@@ -5,7 +5,8 @@
 #
 # Set before include(CPack):
 #   CPACK_KESTOR_PAYLOAD   the installer the package starts, as a path in the installation
-#                          (such as "setup.exe" or "bin/setup.exe"); required
+#                          relative to its prefix (such as "setup.exe" or "bin/setup.exe");
+#                          required
 #   CPACK_KESTOR_NAME      the name it is stored under (default: its file name)
 #   CPACK_KESTOR_VALUES    archive values, key=text each, such as "parameters=/V\"A=1\""
 #   CPACK_KESTOR_MSILOG    ON asks the payload for a verbose MSI log
@@ -27,3 +28,5 @@ set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KestorCPackPackage.
 if(NOT CPACK_GENERATOR)
   set(CPACK_GENERATOR External)
 endif()
+# Values such as parameters=/V"A=1" must reach cpack as written, quotes and backslashes included.
+set(CPACK_VERBATIM_VARIABLES ON)

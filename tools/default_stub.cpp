@@ -13,6 +13,7 @@ std::string default_stub_path() {
   if (error) throw tool_error("cannot find kestor-pack's own executable: " + error.message());
   return (program.parent_path().parent_path() / "share" / "kestor" / "Kestor.exe")
       .lexically_normal()
+      .make_preferred()
       .string();
 }
 
