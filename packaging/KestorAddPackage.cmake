@@ -22,8 +22,10 @@ function(kestor_add_package target)
   endif()
   kestor_pack_arguments(arguments PAYLOAD "${payload}" ${arg_UNPARSED_ARGUMENTS})
   get_filename_component(output "${arg_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  get_filename_component(output_directory "${output}" DIRECTORY)
 
   add_custom_command(OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_directory}"
     COMMAND Kestor::pack create -o "${output}" ${arguments}
     DEPENDS "${payload}" "$<TARGET_FILE:Kestor::pack>" "${Kestor_STUB}"
     COMMENT "Packing ${output}"
