@@ -90,7 +90,7 @@ groff -man -ww -z "$man_page" 2>"$work/groff.err" && [ ! -s "$work/groff.err" ] 
 for command in create list extract explain; do
   grep -q "^   $command\$" "$work/man.txt" || fail "the manual page has no section on $command"
   for option in $("$packer" "$command" --help | grep -oE -- '(^|[ [])--?[a-z][a-z-]*' | tr -d ' [' | sort -u); do
-    grep -qE -- "^ {7}(-[a-z], )?$option( |$)" "$work/man.txt" || fail "the manual page does not describe $command $option"
+    grep -qE -- "^ {7}(-[a-z], )?$option( |,|$)" "$work/man.txt" || fail "the manual page does not describe $command $option"
   done
 done
 
