@@ -13,13 +13,13 @@ else
   tree=win64 loader=/usr/lib/wine/wine64 strip=x86_64-w64-mingw32-strip
 fi
 cmake --preset "$tree" >/dev/null
-cmake --build --preset "$tree" -j"$(nproc)" --target startup_bench
+cmake --build --preset "$tree" -j"$(nproc)" --target startup_bench kestor_stub
 # Stub and payload as a release ships them: without debugging information.
 out=build/$tree/bench/release
 mkdir -p "$out"
-cmake --install "build/$tree" --component stub --strip --prefix "$out" >/dev/null
+cmake --install "build/$tree" --component stub --prefix "$out" >/dev/null
 "$strip" -o "$out/payload.exe" "$(find "build/$tree/tests/support" -name kestor_test_payload.exe | head -n 1)"
 export KESTOR_WINE_DIR=$root/build/$tree/bench/wine KESTOR_WINE_LOADER=$loader
 bash cmake/wine-env.sh start "$KESTOR_WINE_DIR" "$loader" >/dev/null
 trap 'bash cmake/wine-env.sh stop "$KESTOR_WINE_DIR" "$loader" >/dev/null' EXIT
-bash cmake/wine-run.sh "build/$tree/bench/startup_bench.exe" "$root/$out/Kestor.exe" "$root/$out/payload.exe" "$@"
+bash cmake/wine-run.sh "build/$tree/bench/startup_bench.exe" "$root/$out/share/kestor/Kestor.exe" "$root/$out/payload.exe" "$@"

@@ -3,18 +3,26 @@
 # Builds static Boost.Serialization and Boost.Filesystem for MinGW-w64 (TRIPLE: i686-w64-mingw32
 # or x86_64-w64-mingw32) from Debian's
 # boost1.74 source package, against the host's (platform-neutral) 1.74 headers. Everything lands
-# in CACHE_DIR, outside the source tree: a second run finds the libraries and does nothing.
+# in CACHE_DIR, outside the source tree: a second run finds the libraries, built with the same
+# flags, and does nothing.
 set -euo pipefail
 cache=${1:?cache folder}
 triple=${2:-i686-w64-mingw32}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 out="$cache/$triple"
-[ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] && [ -L "$out/include/boost" ] && exit 0
+# The cache folder is mapped away in __FILE__ (assertions), so no build path reaches a program.
+flags=(-std=c++17 -O2 -I"$out/include" -DBOOST_ALL_NO_LIB -DBOOST_FILESYSTEM_STATIC_LINK=1
+       -DBOOST_SERIALIZATION_STATIC_LINK=1 -fmacro-prefix-map="$cache/=" -w)
+built() {
+  [ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] &&
+    [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ]
+}
+built && exit 0
 
 exec 9>"$cache/.lock"
 flock 9
-[ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] && [ -L "$out/include/boost" ] && exit 0
+built && exit 0
 
 cxx=$triple-g++-posix
 ar=$triple-ar
@@ -41,8 +49,6 @@ tar -xJf "$tarball" -C "$src" --wildcards '*/libs/serialization/src/*' '*/libs/f
 ser=$(find "$src" -type d -path '*/libs/serialization/src' | head -n 1)
 fs=$(find "$src" -type d -path '*/libs/filesystem/src' | head -n 1)
 
-flags=(-std=c++17 -O2 -I"$out/include" -DBOOST_ALL_NO_LIB -DBOOST_FILESYSTEM_STATIC_LINK=1
-       -DBOOST_SERIALIZATION_STATIC_LINK=1 -w)
 build() { # name files...
   local name=$1; shift
   local obj="$cache/obj-$triple/$name"; rm -rf "$obj"; mkdir -p "$obj"
@@ -61,4 +67,5 @@ mapfile -t ser_files < <(ls "$ser"/*.cpp | grep -v -E '/polymorphic_|_w[a-z_]*\.
 build boost_serialization "${ser_files[@]}"
 build boost_filesystem "$fs"/*.cpp
 rm -rf "$src" "$cache/obj-$triple"
+echo "${flags[*]}" >"$out/lib/flags"
 echo "build-boost-mingw: built $out/lib"

@@ -12,8 +12,8 @@ echo "== building the packer (native) and the product (win32, i686)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs" --target kestor-pack
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$jobs" --target Kestor kestor_test_payload
-file build/win32/installer/Kestor.exe
+cmake --build --preset win32 -j"$jobs" --target kestor_stub kestor_test_payload
+file build/win32/share/kestor/Kestor.exe
 
 if bash scripts/host-runs-32bit.sh; then
   tree=win32
@@ -23,15 +23,14 @@ else
   tree=win64
   loader=/usr/lib/wine/wine64
   cmake --preset win64 >/dev/null
-  cmake --build --preset win64 -j"$jobs" --target Kestor kestor_test_payload
+  cmake --build --preset win64 -j"$jobs" --target kestor_stub kestor_test_payload
 fi
 payload=$(find build/$tree/tests/support -name kestor_test_payload.exe | head -n 1)
 
 demo=build/demo
 rm -rf "$demo/out"; mkdir -p "$demo/out"
 # The stub as shipped, without debugging information.
-cmake --install "build/$tree" --component stub --strip --prefix "$demo/out/stub" >/dev/null
-stub=$demo/out/stub/Kestor.exe
+stub=build/$tree/share/kestor/Kestor.exe
 echo
 echo "== packing $demo/out/TovrelinSetup.exe"
 build/native/tools/kestor-pack create -o "$demo/out/unsigned.exe" --stub "$stub" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the native and win32 build trees and their tests need, from Debian's
-# packages only. Idempotent: when every package is present it only checks and returns.
+# Installs everything the native and win32 build trees and their tests need (making the .deb and
+# reading the manual page included), from Debian's packages only. Idempotent: when every package
+# is present it only checks and returns.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libboost-serialization-dev libboost-filesystem-dev libboost-dev
   libgtest-dev libgmock-dev googletest
   libssl-dev openssl osslsigncode icoutils file xz-utils
+  dpkg-dev man-db groff-base
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test on a fresh machine: set-up, the native tree, the product's i686 tree, and the
+# Runs every test on a fresh machine: set-up, the native tree, the product's i686 tree, the
 # Windows tests under Wine (the i686 tree where this machine runs 32-bit code, else the x86_64
-# tree of the same sources).
+# tree of the same sources), and Kestor as installed from those trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,5 +30,8 @@ else
 fi
 step "Windows tests under Wine ($wine_tree)"
 ctest --preset "$wine_tree" -j"$jobs" || status=1
+
+step "Kestor installed: layout, --version, manual page, completion, .deb, reproducible stub, CMake example under Wine"
+bash tests/install/install_test.sh "$wine_tree" || status=1
 
 exit $status

@@ -3,12 +3,13 @@
 
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/default_stub.hpp"
 #include "tools/package_plan.hpp"
 #include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
 
 const char create_help[] =
-    "Usage: kestor-pack create [--dry-run] -o PACKAGE --stub STUB [--stub-name NAME]\n"
+    "Usage: kestor-pack create [--dry-run] -o PACKAGE [--stub STUB] [--stub-name NAME]\n"
     "                          [--value KEY=TEXT | --file KEY=PATH [--name NAME]]...\n"
     "\n"
     "Writes PACKAGE: the stub image STUB, then the entries in the order given, then the\n"
@@ -17,6 +18,8 @@ const char create_help[] =
     "  -o, --output PACKAGE   the package to write; it appears only when complete\n"
     "  --dry-run              check everything and tell the package's size, write nothing\n"
     "  --stub STUB            the stub's executable image, without an archive of its own\n"
+    "                         (default: the one installed with kestor-pack,\n"
+    "                         ../share/kestor/Kestor.exe from the folder kestor-pack is in)\n"
     "  --stub-name NAME       the file name stored with the stub image (never read by the stub;\n"
     "                         default: the base name of STUB)\n"
     "  --value KEY=TEXT       a value entry: KEY is everything before the first '=', TEXT the\n"
@@ -32,18 +35,18 @@ const char create_help[] =
     "content stays on disk.\n"
     "\n"
     "Example:\n"
-    "  kestor-pack create -o Setup.exe --stub Kestor.exe \\\n"
+    "  kestor-pack create -o Setup.exe \\\n"
     "      --file installer32=build/ZEMPOSetup.exe \\\n"
     "      --value executable32=%installer32% \\\n"
     "      --value 'parameters=/V\"USER_BRAND_NAME=\\\"Mirelund\\\" WEBINSTALLER=1\"' \\\n"
     "      --value msilog=ON\n"
     "\n"
-    "Exit code 0 when the package was written; 1 when an input is missing or unreadable, a\n"
-    "content exceeds 2147483644 bytes, the package would reach 4 GiB, a stored name would be\n"
-    "refused by the stub (empty, \".\", \"..\", or containing \\ / :), or the stub image is no\n"
-    "Windows executable, is already signed or already carries an archive; 2 for a wrong command\n"
-    "line. Packages are signed after packing. On failure nothing is written: a file\n"
-    "already named PACKAGE stays as it was.\n";
+    "Exit code 0 when the package was written; 1 when an input is missing or unreadable (the\n"
+    "default stub included), a content exceeds 2147483644 bytes, the package would reach 4 GiB,\n"
+    "a stored name would be refused by the stub (empty, \".\", \"..\", or containing \\ / :), or\n"
+    "the stub image is no Windows executable, is already signed or already carries an archive; 2\n"
+    "for a wrong command line. Packages are signed after packing. On failure nothing is written:\n"
+    "a file already named PACKAGE stays as it was.\n";
 
 namespace {
 
@@ -101,7 +104,6 @@ create_options parse(const arguments& args) {
     }
   }
   if (options.output.empty()) throw usage_error("no package given (-o PACKAGE)");
-  if (options.plan.stub_path.empty()) throw usage_error("no stub image given (--stub STUB)");
   if (stub_name_given && options.plan.stub_name.empty()) throw usage_error("--stub-name is empty");
   return options;
 }
@@ -110,6 +112,7 @@ create_options parse(const arguments& args) {
 
 int create_command(const arguments& args) {
   create_options options = parse(args);
+  if (options.plan.stub_path.empty()) options.plan.stub_path = find_default_stub();
   for (const std::string& warning : check_plan(options.plan)) {
     std::cerr << "kestor-pack: warning: " << warning << '\n';
   }

@@ -5,6 +5,7 @@
 
 #include "tools/commands.hpp"
 #include "tools/tool_error.hpp"
+#include "tools/version_report.hpp"
 
 namespace {
 
@@ -17,7 +18,8 @@ const char help[] =
     "  extract   write what the stub would extract from a package into a directory\n"
     "  explain   show the payload and the parameters the stub would start it with\n"
     "\n"
-    "kestor-pack COMMAND --help describes a command.\n";
+    "kestor-pack COMMAND --help describes a command; kestor-pack --version tells the\n"
+    "version and the stub image that create uses by default.\n";
 
 struct command {
   const char* name;
@@ -32,11 +34,21 @@ const command commands[] = {
     {"explain", explain_command, explain_help},
 };
 
-bool wants_help(const arguments& args) {
+bool has_option(const arguments& args, const char* long_name, const char* short_name = nullptr) {
   for (const std::string& argument : args) {
-    if (argument == "--help" || argument == "-h") return true;
+    if (argument == long_name || (short_name && argument == short_name)) return true;
   }
   return false;
+}
+
+int report_version(const std::string& prefix) {
+  try {
+    write_version_report(std::cout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << prefix << "error: " << e.what() << '\n';
+    return 1;
+  }
 }
 
 }  // namespace
@@ -51,12 +63,16 @@ int main(int argc, char** argv) {
     std::cout << help;
     return 0;
   }
+  if (args[0] == "--version") return report_version("kestor-pack: ");
   for (const command& c : commands) {
     if (args[0] != c.name) continue;
     const arguments rest(args.begin() + 1, args.end());
-    if (wants_help(rest)) {
+    if (has_option(rest, "--help", "-h")) {
       std::cout << c.help;
       return 0;
+    }
+    if (has_option(rest, "--version")) {
+      return report_version("kestor-pack " + std::string(c.name) + ": ");
     }
     try {
       return c.run(rest);

@@ -271,7 +271,6 @@ TEST_F(kestor_pack, wrong_command_lines_end_with_exit_code_2) {
       {},
       {"frobnicate"},
       {"create", "--stub", "stub.exe"},
-      {"create", "-o", "out.exe"},
       {"create", "-o", "out.exe", "--stub", "stub.exe", "--name", "x"},
       {"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "no-equals-sign"},
       {"create", "-o"},
@@ -424,6 +423,98 @@ TEST_F(kestor_pack, explain_composes_what_the_stub_would_hand_to_the_payload) {
                          std::string("We are sorry, but your installation / update did not complete due "
                                      "to unexpected download errors.\r\nPlease download full version of "
                                      "the program"))));
+}
+
+// The packer as installed: <prefix>/bin/kestor-pack packs <prefix>/share/kestor/Kestor.exe
+// unless --stub names another. A copy of the built packer stands in for the installed one.
+class installed_pack : public kestor_pack {
+ protected:
+  // Installs the copy under `prefix`, with the stub image when one is given; returns the
+  // packer's path relative to the test's directory.
+  std::string install(const std::string& prefix, const std::string* stub) const {
+    fs::create_directories(path(prefix + "/bin"));
+    fs::copy_file(KESTOR_PACK_EXE, path(prefix + "/bin/kestor-pack"));
+    if (stub) {
+      fs::create_directories(path(prefix + "/share/kestor"));
+      write(prefix + "/share/kestor/Kestor.exe", *stub);
+    }
+    return prefix + "/bin/kestor-pack";
+  }
+  pack_result run(const std::string& program, const std::vector<std::string>& args) const {
+    return run_program(program, m_dir, args);
+  }
+};
+
+TEST_F(installed_pack, create_without_stub_packs_the_one_installed_beside_the_packer) {
+  const std::string installed_stub = std::string("MZ the installed stub\0", 22) + marker;
+  const std::string packer = install("prefix", &installed_stub);
+  // A link to the packer elsewhere (as in /usr/local/bin) finds the same installation.
+  fs::create_directories(path("elsewhere"));
+  fs::create_symlink(path(packer), path("elsewhere/kestor-pack"));
+  const std::string values = record("b") + record("a") + record("value") + record(marker);
+
+  struct stub_case {
+    std::string program;
+    std::vector<std::string> stub_option;
+    std::string expected_start;
+  };
+  const stub_case cases[] = {
+      {packer, {}, record(installed_stub) + record("Kestor.exe")},
+      {"elsewhere/kestor-pack", {}, record(installed_stub) + record("Kestor.exe")},
+      {packer, {"--stub", "stub.exe"}, record(stub_image) + record("stub.exe")},
+  };
+  for (const stub_case& c : cases) {
+    std::vector<std::string> args = {"create", "-o", "out.exe", "--value", "a=b"};
+    args.insert(args.end(), c.stub_option.begin(), c.stub_option.end());
+    const pack_result result = run(c.program, args);
+    ASSERT_EQ(result.code, 0) << c.program << ": " << result.err;
+    EXPECT_EQ(read("out.exe"), c.expected_start + record("stub") + record("stub") + values)
+        << c.program << ::testing::PrintToString(c.stub_option);
+    fs::remove(path("out.exe"));
+  }
+
+  // No stub installed: a failure that names the place looked at and the way out, and no package.
+  const pack_result bare = run(install("bare", nullptr), {"create", "-o", "out.exe", "--value", "a=b"});
+  EXPECT_EQ(bare.code, 1);
+  EXPECT_THAT(bare.err, HasSubstr("bare/share/kestor/Kestor.exe' does not exist"));
+  EXPECT_THAT(bare.err, HasSubstr("--stub"));
+  EXPECT_FALSE(exists("out.exe"));
+}
+
+TEST_F(installed_pack, version_tells_the_version_and_the_default_stubs_size_and_sha256) {
+  // Digests from FIPS 180-2's examples; the last image spans many reads.
+  struct digest_case {
+    std::string image;
+    const char* sha256;
+  };
+  const digest_case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  const std::string packer = install("prefix", &cases[0].image);
+  // The packer finds itself with links resolved.
+  const std::string stub = fs::canonical(m_dir).string() + "/prefix/share/kestor/Kestor.exe";
+  for (const digest_case& c : cases) {
+    write("prefix/share/kestor/Kestor.exe", c.image);
+    const std::string expected = "kestor-pack " KESTOR_EXPECTED_VERSION "\nstub: " + stub +
+                                 "\nstub size: " + std::to_string(c.image.size()) +
+                                 " bytes\nstub SHA-256: " + c.sha256 + "\n";
+    // The same report after a command's name.
+    for (const auto& args : {std::vector<std::string>{"--version"}, {"create", "--version"},
+                             {"list", "x.exe", "--version"}}) {
+      const pack_result result = run(packer, args);
+      EXPECT_EQ(result.code, 0) << result.err;
+      EXPECT_EQ(result.out, expected) << ::testing::PrintToString(args);
+    }
+  }
+
+  // Without a stub the report says so, and --version still succeeds.
+  fs::remove(path("prefix/share/kestor/Kestor.exe"));
+  const pack_result none = run(packer, {"--version"});
+  EXPECT_EQ(none.code, 0) << none.err;
+  EXPECT_EQ(none.out, "kestor-pack " KESTOR_EXPECTED_VERSION "\nstub: none (no file " + stub +
+                          "; create needs --stub)\n");
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-pack_result run_pack(const std::string& directory, const std::vector<std::string>& args) {
+pack_result run_program(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& args) {
   const std::string out = directory + "/.pack-stdout";
   const std::string err = directory + "/.pack-stderr";
-  std::string command = "cd " + shell_quoted(directory) + " && " + shell_quoted(KESTOR_PACK_EXE);
+  std::string command = "cd " + shell_quoted(directory) + " && " + shell_quoted(program);
   for (const std::string& argument : args) command += " " + shell_quoted(argument);
   command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err) + " </dev/null";
   const int status = std::system(command.c_str());
@@ -50,4 +51,8 @@ pack_result run_pack(const std::string& directory, const std::vector<std::string
   std::remove(out.c_str());
   std::remove(err.c_str());
   return result;
+}
+
+pack_result run_pack(const std::string& directory, const std::vector<std::string>& args) {
+  return run_program(KESTOR_PACK_EXE, directory, args);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built kestor-pack with arguments and collects its exit code and output.
+// Runs the built kestor-pack (or a copy of it) with arguments and collects its exit code and
+// output.
 #include <string>
 #include <vector>
 
@@ -9,7 +10,12 @@ struct pack_result {
   std::string err;
 };
 
-// `directory` is the working directory of the run; relative paths in `args` start there.
+// Runs `program` (absolute, or relative to `directory`) with `args`; `directory` is the working
+// directory of the run, where relative paths in `args` start.
+pack_result run_program(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& args);
+
+// run_program of the built kestor-pack.
 pack_result run_pack(const std::string& directory, const std::vector<std::string>& args);
 
 std::string read_file(const std::string& path);
