@@ -446,7 +446,8 @@ class installed_pack : public kestor_pack {
 };
 
 TEST_F(installed_pack, create_without_stub_packs_the_one_installed_beside_the_packer) {
-  const std::string installed_stub = std::string("MZ the installed stub\0", 22) + marker;
+  std::string installed_stub = pe_image::make(0x400);
+  installed_stub.replace(0x300, 18, "the installed stub");
   const std::string packer = install("prefix", &installed_stub);
   // A link to the packer elsewhere (as in /usr/local/bin) finds the same installation.
   fs::create_directories(path("elsewhere"));
