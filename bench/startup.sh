@@ -6,12 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/setup.sh >/dev/null
-if bash scripts/host-runs-32bit.sh; then
-  tree=win32 loader=wine strip=i686-w64-mingw32-strip
-else
-  echo "This machine cannot execute 32-bit code: measuring the x86_64 build of the same sources."
-  tree=win64 loader=/usr/lib/wine/wine64 strip=x86_64-w64-mingw32-strip
-fi
+. scripts/windows-tree.sh
+tree=$kestor_tree loader=$kestor_loader strip=$kestor_strip
 cmake --preset "$tree" >/dev/null
 cmake --build --preset "$tree" -j"$(nproc)" --target startup_bench kestor_stub
 # Stub and payload as a release ships them: without debugging information.

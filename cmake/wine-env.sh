@@ -8,8 +8,8 @@ action=${1:?start or stop}
 dir=${2:?folder}
 loader=${3:-wine}
 mkdir -p "$dir"
-export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ "$loader" = wine ] || export WINELOADER="$loader"
+. "$(dirname "${BASH_SOURCE[0]}")/wine-vars.sh"
+kestor_wine_vars "$dir" "$loader"
 
 stop() {
   wineserver -k >/dev/null 2>&1 || true

@@ -15,13 +15,9 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs" --target kestor_stub kestor_test_payload
 file build/win32/share/kestor/Kestor.exe
 
-if bash scripts/host-runs-32bit.sh; then
-  tree=win32
-  loader=wine
-else
-  echo "This machine cannot execute 32-bit code: the demo runs the x86_64 build of the same sources."
-  tree=win64
-  loader=/usr/lib/wine/wine64
+. scripts/windows-tree.sh
+tree=$kestor_tree loader=$kestor_loader
+if [ "$tree" = win64 ]; then
   cmake --preset win64 >/dev/null
   cmake --build --preset win64 -j"$jobs" --target kestor_stub kestor_test_payload
 fi
@@ -39,12 +35,8 @@ build/native/tools/kestor-pack create -o "$demo/out/unsigned.exe" --stub "$stub"
   --value 'parameters=/V"USER_BRAND_NAME=\"Mirelund\" WEBINSTALLER=1"' \
   --value msilog=ON
 
-# A throw-away code-signing certificate: signing appends its certificate table after the
-# archive, as a release would.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kestor demo" \
-  -keyout "$demo/out/key.pem" -out "$demo/out/cert.pem" >/dev/null 2>&1
-osslsigncode sign -certs "$demo/out/cert.pem" -key "$demo/out/key.pem" -n "Tovrelin" \
-  -in "$demo/out/unsigned.exe" -out "$demo/out/TovrelinSetup.exe" >/dev/null
+# Signing appends its certificate table after the archive, as a release would.
+bash scripts/sign-package.sh "$demo/out/unsigned.exe" "$demo/out/TovrelinSetup.exe"
 build/native/tools/kestor-pack list "$demo/out/TovrelinSetup.exe"
 
 echo
@@ -52,8 +44,8 @@ echo "== running it under Wine"
 wine_dir=$root/$demo/wine
 bash cmake/wine-env.sh start "$wine_dir" "$loader" >/dev/null
 trap 'bash cmake/wine-env.sh stop "$wine_dir" "$loader" >/dev/null' EXIT
-export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ "$loader" = wine ] || export WINELOADER=$loader
+. cmake/wine-vars.sh
+kestor_wine_vars "$wine_dir" "$loader"
 unset DISPLAY  # no display needed: the run shows no message box when all goes well
 report_unix=$root/$demo/out/payload-report.txt
 export KESTOR_PAYLOAD_REPORT="Z:${report_unix//\//\\}"

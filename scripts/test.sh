@@ -19,19 +19,16 @@ step "win32 tree (the product, i686)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
 
-if bash scripts/host-runs-32bit.sh; then
-  wine_tree=win32
-else
-  echo "This machine cannot execute 32-bit code: the Windows tests run from the x86_64 tree."
-  wine_tree=win64
+. scripts/windows-tree.sh
+if [ "$kestor_tree" = win64 ]; then
   step "win64 tree (the same sources, x86_64)"
   cmake --preset win64 >/dev/null
   cmake --build --preset win64 -j"$jobs"
 fi
-step "Windows tests under Wine ($wine_tree)"
-ctest --preset "$wine_tree" -j"$jobs" || status=1
+step "Windows tests under Wine ($kestor_tree)"
+ctest --preset "$kestor_tree" -j"$jobs" || status=1
 
 step "Kestor installed: layout, --version, manual page, completion, .deb, reproducible stub, CMake example under Wine"
-bash tests/install/install_test.sh "$wine_tree" || status=1
+bash tests/install/install_test.sh "$kestor_tree" || status=1
 
 exit $status

@@ -18,14 +18,10 @@ rm -f "$out"/*.exe "$out/key.pem" "$out/cert.pem"
   --value 'parameters=/V"USER_BRAND_NAME=\"Mirelund\" WEBINSTALLER=1"' \
   --value msilog=ON
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kestor end-to-end test" \
-  -keyout "$out/key.pem" -out "$out/cert.pem" 2>/dev/null
-osslsigncode sign -certs "$out/cert.pem" -key "$out/key.pem" -n "Tovrelin" \
-  -in "$out/unsigned.exe" -out "$out/signed.exe" >/dev/null
-osslsigncode sign -nest -h sha1 -certs "$out/cert.pem" -key "$out/key.pem" -n "Tovrelin" \
-  -in "$out/signed.exe" -out "$out/nested.exe" >/dev/null
-osslsigncode sign -h sha1 -certs "$out/cert.pem" -key "$out/key.pem" -n "Tovrelin" \
-  -in "$out/signed.exe" -out "$out/resigned.exe" >/dev/null
+sign="$(dirname "$0")/../../scripts/sign-package.sh"
+bash "$sign" "$out/unsigned.exe" "$out/signed.exe"
+bash "$sign" "$out/signed.exe" "$out/nested.exe" -nest -h sha1
+bash "$sign" "$out/signed.exe" "$out/resigned.exe" -h sha1
 for name in signed nested resigned; do
   [ "$(stat -c %s "$out/$name.exe")" -gt "$(stat -c %s "$out/unsigned.exe")" ]
 done

@@ -166,8 +166,8 @@ example=$work/example
 wine_dir=$work/wine
 bash cmake/wine-env.sh start "$wine_dir" "$loader" >/dev/null
 trap 'bash cmake/wine-env.sh stop "$wine_dir" "$loader" >/dev/null' EXIT
-export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ "$loader" = wine ] || export WINELOADER=$loader
+. cmake/wine-vars.sh
+kestor_wine_vars "$wine_dir" "$loader"
 # No display: a message box of a failing stub returns at once instead of waiting for a click.
 unset DISPLAY
 # Each case: the package, and whether readme.txt (installed by the project) lies beside setup.exe.

@@ -19,11 +19,6 @@ cp "$pack_exe" kestor-pack.exe
 cp "$stub_exe" stub.exe
 pack() { "$wine_run" kestor-pack.exe "$@"; }
 
-# A throw-away code-signing certificate.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 \
-  -subj "/CN=Kestor test signing" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1 \
-  || fail "openssl could not make a certificate"
-
 head -c 300000 /dev/urandom >payload.bin
 pack create -o package.exe --stub stub.exe --stub-name Kestor.exe \
   --file installer32=payload.bin --name ZEMPOSetup.exe \
@@ -31,8 +26,8 @@ pack create -o package.exe --stub stub.exe --stub-name Kestor.exe \
   --value 'parameters=/V"USER_BRAND_NAME=\"Mirelund\" WEBINSTALLER=1"' \
   --value msilog=ON >create.out || fail "create failed: $(cat create.out)"
 
-osslsigncode sign -certs cert.pem -key key.pem -n "Kestor test" -in package.exe -out signed.exe \
-  >sign.out 2>&1 || fail "osslsigncode failed: $(cat sign.out)"
+bash "$here/../../scripts/sign-package.sh" package.exe signed.exe >sign.out 2>&1 ||
+  fail "signing failed: $(cat sign.out)"
 
 # Signing rewrote the image's headers, so its digest recorded at packing time is stale, and it
 # appended the certificate table after the tail record.
