@@ -292,10 +292,11 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
   const std::string bare = made.scratch("bare-stub.exe");
   write_file(bare, read_file(packages::stub_exe()));
 
-  // A file entry that cannot be created (the name is not a valid file name), met before the
-  // payload.
+  // A file entry that cannot be created (a name longer than any file system takes, which the
+  // packer's name check lets through), met before the payload.
+  const std::string long_name = std::string(300, 'a') + ".exe";
   const std::string unwritable =
-      made.get(standard_values, packages::stub_exe(), {"--file =" + argument(payload_exe()), "--name", "\"a*b.exe\""});
+      made.get(standard_values, packages::stub_exe(), {"--file =" + argument(payload_exe()), "--name", long_name});
 
   // An executable32 that names no extracted file.
   const std::string missing_payload = made.get({{"executable32", "missing.exe"}, {"parameters", "/V\"A=1\""}});
@@ -338,7 +339,7 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
           EXPECT_EQ(box, spawn_failed);
         }
         if (box.caption == "Failed to extract file!") {
-          EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(File: .*\\TVN-?[0-9]+\\a\*b\.exe\rError: .+)")))
+          EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(File: .*\\TVN-?[0-9]+\\a{300}\.exe\rError: .+)")))
               << box;
           EXPECT_EQ(box.text.substr(0, 6 + temp().size() + 4), "File: " + temp() + "\\TVN");
         }
