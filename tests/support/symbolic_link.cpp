@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "tests/support/file_io.hpp"
