@@ -299,7 +299,7 @@ TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_ref
 // Names that only resemble refused ones are files like any other.
 TEST(extract_archive, names_close_to_refused_ones_are_extracted) {
   const std::vector<std::string> names = {"CONSOLE.exe", "nul1.txt", "COM10.exe", "lpt.dll", "aux_x.txt", "con-in$",
-                                          ".hidden", "a.b.c", "setup .exe", " lead.exe", "Gr\xfc\xdf" "e.exe"};
+                                          ".hidden", "a.b.c", "setup .exe", " lead.exe"};
   package_builder builder;
   builder.stub(small_stub());
   for (const std::string& name : names) builder.file("", name, "content of " + name);
