@@ -6,6 +6,8 @@ scope::scope(scope_semantics* target) : m_target(target) {
   if (m_target != nullptr) m_target->lock();
 }
 
+scope::scope(scope_semantics* target, adopt_lock_t) : m_target(target) {}
+
 scope::~scope() {
   if (m_target == nullptr) return;
   // A release that fails here (a named mutex the thread somehow no longer owns) cannot be

@@ -5,9 +5,15 @@
 
 namespace plinth {
 
+// Tells a guard that the caller already holds the lock (after a timed try that succeeded).
+struct adopt_lock_t {};
+constexpr adopt_lock_t adopt_lock{};
+
 class scope final : public scope_semantics {
  public:
   explicit scope(scope_semantics* target);
+  // Takes over one acquisition the caller holds already, to release it like its own.
+  scope(scope_semantics* target, adopt_lock_t);
   ~scope();
 
   // One more acquisition of the target; the guard still releases only one.

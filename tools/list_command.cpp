@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "archive/file_name_check.hpp"
 #include "archive/os_error.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
@@ -107,7 +108,8 @@ std::string refusal(const package_reading& reading) {
   if (!reading.region.trusted()) return std::string("no archive can be trusted: ") + describe(reading.region.fault);
   if (!reading.tail_found) return "no archive tail record found";
   if (reading.name_refused) {
-    return "the stub refuses to create the file " + quoted_text(reading.entries.back().text);
+    const std::string& name = reading.entries.back().text;
+    return "the stub refuses to create the file " + quoted_text(name) + ": " + describe(check_file_name(name));
   }
   if (reading.outcome.stop == walk_stop::damaged) {
     return std::string("the ") + role_name(reading.outcome.role) + " record ending at offset " +

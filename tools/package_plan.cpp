@@ -11,6 +11,7 @@
 #include "archive/record_writer.hpp"
 #include "tools/package_reading.hpp"
 #include "tools/progress_meter.hpp"
+#include "tools/quoted_text.hpp"
 #include "tools/tool_error.hpp"
 
 namespace fs = boost::filesystem;
@@ -93,11 +94,11 @@ std::vector<std::string> check_plan(package_plan& plan) {
     }
     entry.size = input_size(entry.path, "file");
     if (!entry.name_given) entry.name = fs::path(entry.path).filename().string();
-    if (!is_extractable_file_name(entry.name)) {
-      throw tool_error("stored name " + quoted(entry.name) + " of file " + quoted(entry.path) +
-                       " would be refused by the stub: a name must not be empty, \".\" or \"..\" "
-                       "and must not contain \\, / or :" +
-                       (entry.name_given ? "" : " (give one with --name)"));
+    const file_name_fault fault = check_file_name(entry.name);
+    if (fault != file_name_fault::none) {
+      throw tool_error("stored name " + quoted_text(entry.name) + " of file " + quoted(entry.path) +
+                       " would be refused by the stub: " + describe(fault) +
+                       (entry.name_given ? "" : " (give another name with --name)"));
     }
     const auto clash = stored.emplace(entry.name, entry.path);
     if (!clash.second) {

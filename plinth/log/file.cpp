@@ -1,9 +1,11 @@
 #include "plinth/log/file.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "plinth/format.hpp"
 #include "plinth/log/generic.hpp"
+#include "plinth/plain_file.hpp"
 #include "plinth/scope.hpp"
 #include "plinth/system_message.hpp"
 
@@ -28,15 +30,13 @@ file::file(const std::string& base_name)
   const std::string path = current_name();
   // Other writers may rename or delete the file under us if the system allows that sharing;
   // where it does not, sharing reading and writing is enough to log.
-  m_handle.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!m_handle)
-    m_handle.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!m_handle) {
-    const DWORD error = GetLastError();
-    throw generic("CreateFile failed: " + system_message(error));
-  }
+  plain_file opened = open_plain_file(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      when_missing::create);
+  if (opened.fault == plain_file_fault::open_failed)
+    opened = open_plain_file(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, when_missing::create);
+  if (opened.fault == plain_file_fault::open_failed) throw generic("CreateFile failed: " + system_message(opened.error));
+  if (opened.fault != plain_file_fault::none) throw generic(path + " is not used: " + describe(opened.fault));
+  m_handle = std::move(opened.handle);
   if (GetFileSize(m_handle.get(), nullptr) == 0) put(byte_order_mark);
 }
 
@@ -44,7 +44,8 @@ file::file(const std::string& base_name)
 file::~file() = default;
 
 void file::write(int, const std::string& stamp, const std::string& text) {
-  scope guard(&m_lock);
+  if (!m_lock.try_lock(lock_wait_milliseconds)) return;
+  scope guard(&m_lock, adopt_lock);
   // 0xFFFFFFFF, too, when the size cannot be had.
   const DWORD size = GetFileSize(m_handle.get(), nullptr);
   if (size >= m_size_limit) {

@@ -14,11 +14,19 @@ namespace log {
 
 class file : public listener {
  public:
-  // Opens or creates the file and writes the byte order mark into an empty one. Throws
-  // plinth::log::generic when the file cannot be opened, plinth::exception when the lock cannot.
+  // How long a line waits for the lock. Any process of the user can take the lock and keep it;
+  // a line that cannot have it by then is dropped, so that nobody can stop the writer this way.
+  static constexpr unsigned long lock_wait_milliseconds = 5000;
+
+  // Opens or creates the file and writes the byte order mark into an empty one. The file is
+  // used only when it is a plain file with this one name, reached without following a link
+  // (see plinth/plain_file.hpp): the log usually lies in a directory that less trusted processes
+  // can write to. Throws plinth::log::generic when the file cannot be opened or is not such a
+  // file, plinth::exception when the lock cannot be had.
   explicit file(const std::string& base_name);
   ~file() override;
 
+  // Appends the line, unless the lock could not be had within lock_wait_milliseconds.
   void write(int level, const std::string& stamp, const std::string& text) override;
 
   // Rotation: once the file has reached the size limit (bytes), the next line first moves its

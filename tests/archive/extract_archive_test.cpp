@@ -265,10 +265,18 @@ TEST(extract_archive, an_archive_that_cannot_be_opened) {
   EXPECT_EQ(reporter.reports, (std::vector<report>{{extraction_caption::open_failed, path, file_not_found}}));
 }
 
-TEST(extract_archive, names_that_would_leave_the_destination_are_refused) {
+TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_refused) {
   const std::vector<std::string> names = {
       "", ".", "..", "..\\evil.exe", "sub\\evil.exe", "../evil.exe", "/abs.exe", "C:evil.exe",
-      "setup.exe:stream", std::string("setup.exe\0.txt", 14)};
+      "setup.exe:stream", std::string("setup.exe\0.txt", 14),
+      // Devices, in any case and with any extension: the system opens the device instead.
+      "NUL", "nul.txt", "Com1.tar.gz", "CON", "prn", "aux.dll", "LPT9", "lpt1.exe", "COM9", "conin$",
+      "CONOUT$.log", "nul .txt", "COM\xb9.exe", "lpt\xb3",
+      // Names the system would turn into another name: trailing dots and blanks are dropped.
+      "setup.exe.", "setup.exe ", "...", " ",
+      // Characters no Windows file name may hold.
+      "setup\x01.exe", "tab\t.exe", "new\nline.exe", "\x1f", "a<b.exe", "a>b.exe", "a\"b.exe",
+      "a|b.exe", "a?.exe", "*.exe"};
   for (const std::string& name : names) {
     SCOPED_TRACE("name \"" + name + "\"");
     scratch_directory work;
@@ -286,6 +294,28 @@ TEST(extract_archive, names_that_would_leave_the_destination_are_refused) {
     EXPECT_TRUE(directory_files(work.path() / "dest").empty());
     EXPECT_EQ(directory_files(work.path()).size(), 2u);  // the package and the destination
   }
+}
+
+// Names that only resemble refused ones are files like any other.
+TEST(extract_archive, names_close_to_refused_ones_are_extracted) {
+  const std::vector<std::string> names = {"CONSOLE.exe", "nul1.txt", "COM10.exe", "lpt.dll", "aux_x.txt", "con-in$",
+                                          ".hidden", "a.b.c", "setup .exe", " lead.exe"};
+  package_builder builder;
+  builder.stub(small_stub());
+  for (const std::string& name : names) builder.file("", name, "content of " + name);
+  scratch_directory work;
+  const std::string path = work.file("package.exe");
+  write_bytes(path, builder.tail().bytes());
+  std::filesystem::create_directory(work.path() / "dest");
+
+  variable_table table = driver_table();
+  recording_reporter reporter;
+  EXPECT_TRUE(extract_archive(path, scratch_directory::with_separator(work.path() / "dest"), table, reporter,
+                              system_output_files()));
+  EXPECT_TRUE(reporter.reports.empty());
+  std::map<std::string, std::string> expected;
+  for (const std::string& name : names) expected[name] = "content of " + name;
+  EXPECT_EQ(directory_files(work.path() / "dest"), expected);
 }
 
 // Output that takes the first `limit` bytes and then fails like a full disk.

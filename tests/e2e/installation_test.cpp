@@ -26,6 +26,7 @@
 #include "tests/support/named_event.hpp"
 #include "tests/support/payload_report.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/symbolic_link.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
 
@@ -294,10 +295,11 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
   const std::string bare = made.scratch("bare-stub.exe");
   write_file(bare, read_file(packages::stub_exe()));
 
-  // A file entry that cannot be created (the name is not a valid file name), met before the
-  // payload.
+  // A file entry that cannot be created (a name longer than any file system takes, which the
+  // packer's name check lets through), met before the payload.
+  const std::string long_name = std::string(300, 'a') + ".exe";
   const std::string unwritable =
-      made.get(standard_values, packages::stub_exe(), {"--file =" + argument(payload_exe()), "--name", "\"a*b.exe\""});
+      made.get(standard_values, packages::stub_exe(), {"--file =" + argument(payload_exe()), "--name", long_name});
 
   // An executable32 that names no extracted file.
   const std::string missing_payload = made.get({{"executable32", "missing.exe"}, {"parameters", "/V\"A=1\""}});
@@ -340,7 +342,7 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
           EXPECT_EQ(box, spawn_failed);
         }
         if (box.caption == "Failed to extract file!") {
-          EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(File: .*\\TVN-?[0-9]+\\a\*b\.exe\rError: .+)")))
+          EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(File: .*\\TVN-?[0-9]+\\a{300}\.exe\rError: .+)")))
               << box;
           EXPECT_EQ(box.text.substr(0, 6 + temp().size() + 4), "File: " + temp() + "\\TVN");
         }
@@ -470,6 +472,27 @@ TEST_F(installation, the_log_holds_the_launch_lines_and_an_unwritable_log_stops_
   EXPECT_THAT(without_log.boxes, IsEmpty());
   expect_payload_ran_normally(without_log);
   EXPECT_TRUE(is_directory(log_path()));
+}
+
+// Another process of the user puts links in the places of the two logs in the temporary
+// directory: the stub's log a symbolic link to another file, the MSI log a hard link to a
+// read-only file. The run neither writes to the one nor makes the other writable, and installs.
+TEST_F(installation, links_in_the_logs_places_lead_nowhere) {
+  const std::string appended_to = m_temp.file("other.txt");
+  write_file(appended_to, "precious\r\n");
+  const symbolic_link link(log_path(), appended_to);
+  const std::string made_writable = m_temp.file("read-only.txt");
+  write_file(made_writable, "read-only");
+  ASSERT_TRUE(SetFileAttributesA(made_writable.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateHardLinkA(msi_log().c_str(), made_writable.c_str(), nullptr));
+
+  const run_result result = run(packages::instance().standard(), "", "300");
+  EXPECT_EQ(result.exit_code, 300u);
+  EXPECT_THAT(result.boxes, IsEmpty());
+  expect_payload_ran_normally(result);
+  EXPECT_EQ(read_file(appended_to), "precious\r\n");
+  EXPECT_NE(GetFileAttributesA(made_writable.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesA(made_writable.c_str(), FILE_ATTRIBUTE_NORMAL);  // for the folder's removal
 }
 
 // The language of an earlier installation, recorded in the product's uninstall key.

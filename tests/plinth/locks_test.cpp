@@ -89,6 +89,13 @@ TEST(scope, guards_one_acquisition_and_releases_it_once) {
   }
   EXPECT_EQ(2, target.unlocks);
 
+  // An acquisition the caller made itself is only released.
+  {
+    plinth::scope adopted(&target, plinth::adopt_lock);
+    EXPECT_EQ(3, target.locks);
+  }
+  EXPECT_EQ(3, target.unlocks);
+
   plinth::scope empty(nullptr);
   empty.lock();
   empty.unlock();

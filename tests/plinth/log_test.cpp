@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <stdexcept>
@@ -23,7 +26,9 @@
 #include "plinth/system_message.hpp"
 #include "plinth/unicode/convert.hpp"
 #include "plinth/unique_handle.hpp"
+#include "tests/support/named_event.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/symbolic_link.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
 
@@ -166,6 +171,128 @@ TEST(log_file, a_file_that_cannot_be_opened_is_reported_with_the_system_text) {
   } catch (const plinth::log::generic& e) {
     EXPECT_EQ(expected, e.what());
   }
+}
+
+// Whoever can write to the log's directory can put a link in the log's place. The listener then
+// is not made, and the file the link leads to keeps what it held.
+TEST(log_file, a_link_or_directory_in_the_files_place_is_not_used) {
+  using test_support::symbolic_link;
+  struct row {
+    const char* what;
+    std::function<symbolic_link(const std::string& log, const std::string& other)> plant;
+    bool other_remains;
+  };
+  const row rows[] = {
+      {"symbolic link to another file",
+       [](const std::string& log, const std::string& other) { return symbolic_link(log, other); }, true},
+      {"symbolic link to a missing file",
+       [](const std::string& log, const std::string& other) {
+         symbolic_link link(log, other);
+         DeleteFileA(other.c_str());
+         return link;
+       },
+       false},
+      {"hard link to another file",
+       [](const std::string& log, const std::string& other) {
+         EXPECT_TRUE(CreateHardLinkA(log.c_str(), other.c_str(), nullptr));
+         return symbolic_link();
+       },
+       true},
+      {"directory",
+       [](const std::string& log, const std::string&) {
+         EXPECT_TRUE(CreateDirectoryA(log.c_str(), nullptr));
+         return symbolic_link();
+       },
+       true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scratch_folder folder;
+    const std::string other = folder.base("other.txt");
+    write_file(other, "precious\r\n");
+    const symbolic_link link = r.plant(folder.base() + ".log.txt", other);
+    try {
+      plinth::log::file log(folder.base());
+      log.write(1, "S  ", "line");
+      ADD_FAILURE() << "the log was opened";
+    } catch (const plinth::log::generic&) {
+    }
+    if (r.other_remains) {
+      EXPECT_EQ("precious\r\n", read_file(other));
+    } else {
+      EXPECT_FALSE(exists(other)) << "created through the link";
+    }
+  }
+}
+
+// The path the system reports for the open file is compared with the one asked for: spelled
+// another way, the file is still the same and is used.
+TEST(log_file, the_file_is_used_however_its_path_is_spelled) {
+  scratch_folder folder;
+  const std::string base = folder.base();
+  const std::string directory = base.substr(0, base.rfind('\\'));
+  std::string upper = base;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string slashes = base;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  ASSERT_TRUE(CreateDirectoryA((directory + "\\sub").c_str(), nullptr));
+  std::vector<std::string> spellings = {base, upper, slashes, directory + "\\sub\\..\\.\\Kestor", "Kestor"};
+  char short_directory[MAX_PATH];
+  const DWORD length = GetShortPathNameA(directory.c_str(), short_directory, MAX_PATH);
+  if (length > 0 && length < MAX_PATH && directory != short_directory)
+    spellings.push_back(std::string(short_directory) + "\\Kestor");
+
+  char current[MAX_PATH];
+  ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, current));
+  ASSERT_TRUE(SetCurrentDirectoryA(directory.c_str()));
+  std::string expected = mark;
+  for (const std::string& spelling : spellings) {
+    try {
+      plinth::log::file log(spelling);
+      log.write(1, "S  ", spelling);
+      expected += "S  " + spelling + "\r\n";
+    } catch (const plinth::log::generic& e) {
+      ADD_FAILURE() << spelling << ": " << e.what();
+    }
+  }
+  SetCurrentDirectoryA(current);
+  EXPECT_EQ(expected, read_file(base + ".log.txt"));
+}
+
+// Any process of the user can take the lock of a log file and keep it. A line then waits a few
+// seconds at most and is dropped; once the lock is free again, or its holder has ended without
+// releasing it, lines go in as before.
+TEST(log_file, a_held_lock_costs_a_line_a_few_seconds_and_the_line) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  scratch_folder folder;
+  plinth::log::file log(folder.base());
+  const std::string holder = test_support::quoted(test_support::windows_path(PLINTH_LOCK_HOLDER_EXE)) + " " +
+                             plinth::log::lock_name_of(folder.base());
+  test_support::named_event held, release;
+  test_support::process holding =
+      test_support::start_process("", holder + " " + held.name() + " " + release.name());
+  ASSERT_TRUE(held.wait(std::chrono::seconds(30)));
+
+  const auto start = steady_clock::now();
+  log.write(1, "S  ", "dropped");
+  const auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+  // A wait may end a clock tick early.
+  EXPECT_GE(waited.count(), long(plinth::log::file::lock_wait_milliseconds) - 50);
+  EXPECT_LT(waited.count(), long(plinth::log::file::lock_wait_milliseconds) + 10000);
+
+  release.set();
+  ASSERT_TRUE(holding.wait(std::chrono::seconds(30)));
+  EXPECT_EQ(1u, holding.exit_code());
+  log.write(1, "S  ", "after the release");
+
+  EXPECT_EQ(1u, test_support::run_process("", holder));  // ends holding the lock
+  const auto abandoned = steady_clock::now();
+  log.write(1, "S  ", "after the holder ended");
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(steady_clock::now() - abandoned).count(),
+            long(plinth::log::file::lock_wait_milliseconds));
+
+  EXPECT_EQ(mark + "S  after the release\r\nS  after the holder ended\r\n", read_file(folder.base() + ".log.txt"));
 }
 
 TEST(log_hub, level_5_lines_describe_the_exception_being_handled) {

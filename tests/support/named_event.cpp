@@ -29,4 +29,12 @@ void named_event::set() {
   }
 }
 
+bool named_event::wait(std::chrono::milliseconds timeout) const {
+  const DWORD result = WaitForSingleObject(m_handle.get(), static_cast<DWORD>(timeout.count()));
+  if (result == WAIT_FAILED) {
+    throw_last_error("WaitForSingleObject " + m_name);
+  }
+  return result == WAIT_OBJECT_0;
+}
+
 }  // namespace test_support

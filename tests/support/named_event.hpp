@@ -1,5 +1,7 @@
 #pragma once
-// A manual-reset named event that the test sets to release a waiting program (the payload).
+// A manual-reset named event that the test sets to release a waiting program (the payload), or
+// that a program sets to tell the test it is ready.
+#include <chrono>
 #include <string>
 
 #include "plinth/unique_handle.hpp"
@@ -16,6 +18,8 @@ class named_event {
 
   const std::string& name() const { return m_name; }
   void set();
+  // True once the event is set, false when the time ran out first.
+  bool wait(std::chrono::milliseconds timeout) const;
 
  private:
   std::string m_name;

@@ -231,11 +231,20 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
       {"slash", {"--file", "k=small.bin", "--name", "sub/x.exe"}, "refused by the stub"},
       {"backslash", {"--file", "k=small.bin", "--name", "..\\x.exe"}, "refused by the stub"},
       {"colon", {"--file", "k=small.bin", "--name", "C:x.exe"}, "refused by the stub"},
+      {"device", {"--file", "k=small.bin", "--name", "nul.txt"}, "refused by the stub: Windows opens a device"},
+      {"port with extensions", {"--file", "k=small.bin", "--name", "Com1.tar.gz"}, "opens a device"},
+      {"trailing dot", {"--file", "k=small.bin", "--name", "setup.exe."}, "drops a dot or space at the end"},
+      {"trailing space", {"--file", "k=small.bin", "--name", "setup.exe "}, "drops a dot or space at the end"},
+      {"control character", {"--file", "k=small.bin", "--name", "a\x01.exe"},
+       "stored name \"a\\001.exe\" of file 'small.bin' would be refused by the stub: control characters"},
+      {"reserved character", {"--file", "k=small.bin", "--name", "a|b.exe"}, "< > \" | ? *"},
+      {"source file named like a device", {"--file", "k=con.bin"}, "(give another name with --name)"},
       {"stub with an archive", {}, "already carries an archive", "packed.exe"},
       {"stub that is no Windows executable", {}, "cannot carry an archive", "plain.bin"},
       {"signed stub", {}, "is signed", "signed_stub.exe"},
   };
   write("plain.bin", "just some bytes, no image headers");
+  write("con.bin", "a file Linux may call con.bin");
   std::string signed_stub = stub_image;
   pe_image::append_certificate_table(signed_stub, pe_image::certificate_table(100));
   write("signed_stub.exe", signed_stub);

@@ -1,0 +1,131 @@
+#include "plinth/plain_file.hpp"
+
+#include <exception>
+
+#include "plinth/final_path.hpp"
+#include "plinth/unicode/convert.hpp"
+
+#include <windows.h>
+
+namespace plinth {
+namespace {
+
+// Runs a path function of the system that takes a buffer and its size in characters and returns
+// the length of the path without its terminator, the size it needs (terminator included) when the
+// buffer is too small, or 0 on failure. The system's error code on failure, else 0.
+template <typename Call>
+DWORD path_from(Call call, std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  // A path that keeps growing between the calls is given up after a few rounds.
+  for (int round = 0; round < 4; ++round) {
+    const DWORD length = call(&buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0) return GetLastError();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      path = std::move(buffer);
+      return 0;
+    }
+    buffer.resize(length);
+  }
+  return ERROR_INSUFFICIENT_BUFFER;
+}
+
+// The path asked for as the system spells the file it names: complete, with long names where it
+// was given short (8.3) ones, as the temporary directory often is.
+DWORD full_long_path(const std::string& path, std::wstring& full) {
+  std::wstring wide;
+  try {
+    // The code page the A functions of the file system convert with.
+    wide = unicode::to_wide(path, CP_ACP);
+  } catch (const std::exception&) {
+    return ERROR_NO_UNICODE_TRANSLATION;
+  }
+  if (const DWORD error = path_from(
+          [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); }, full))
+    return error;
+  std::wstring long_form;
+  // Without the right to list a parent directory the long form cannot be had; the full path is
+  // then compared as it is, which can only refuse more.
+  if (path_from([&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(full.c_str(), buffer, size); },
+                long_form) == 0)
+    full = long_form;
+  return 0;
+}
+
+bool same_path(const std::wstring& a, const std::wstring& b) {
+  // The file system's own rule: ordinal, ignoring case by the system's upper-case table.
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& error) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return plain_file_fault::not_a_plain_file;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) {
+    error = GetLastError();
+    return plain_file_fault::unverifiable;
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return plain_file_fault::not_a_plain_file;
+  if (info.nNumberOfLinks != 1) return plain_file_fault::several_links;
+
+  // A link the system followed anyway (a file system whose links are no reparse points) shows
+  // in the path of what was opened.
+  std::wstring final_path;
+  error = path_from(
+      [&](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      },
+      final_path);
+  std::wstring asked;
+  if (error == 0) error = full_long_path(path, asked);
+  if (error != 0) return plain_file_fault::unverifiable;
+  return same_path(asked, without_verbatim_prefix(final_path)) ? plain_file_fault::none : plain_file_fault::elsewhere;
+}
+
+}  // namespace
+
+plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing) {
+  plain_file result;
+  auto open = [&](DWORD disposition) {
+    result.handle.reset(CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, share, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    result.error = result.handle ? 0 : GetLastError();
+  };
+  // Opening and creating are two steps: creating only ever makes a new name (CREATE_NEW fails
+  // on any name that exists, a link to a missing file included), so nothing is created at the
+  // far end of a link.
+  open(OPEN_EXISTING);
+  if (!result.handle && result.error == ERROR_FILE_NOT_FOUND && missing == when_missing::create) {
+    open(CREATE_NEW);
+    // Somebody made the name in between: take what is there now, examined like anything else.
+    if (!result.handle && result.error == ERROR_FILE_EXISTS) open(OPEN_EXISTING);
+  }
+  if (!result.handle) {
+    result.fault = plain_file_fault::open_failed;
+    return result;
+  }
+  result.fault = examine(result.handle.get(), path, result.error);
+  if (result.fault != plain_file_fault::none) result.handle.reset();
+  return result;
+}
+
+const char* describe(plain_file_fault fault) {
+  switch (fault) {
+    case plain_file_fault::none:
+      return "";
+    case plain_file_fault::open_failed:
+      return "it cannot be opened";
+    case plain_file_fault::not_a_plain_file:
+      return "it is a directory, a link or a device";
+    case plain_file_fault::several_links:
+      return "it has more than one name (a hard link)";
+    case plain_file_fault::elsewhere:
+      return "it leads to another file";
+    case plain_file_fault::unverifiable:
+      return "it cannot be examined";
+  }
+  return "";
+}
+
+}  // namespace plinth
