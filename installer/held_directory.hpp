@@ -21,9 +21,9 @@ class held_directory {
   held_directory() = default;
 
   // Opens `path` (with or without its trailing backslash) and holds it when it is a directory,
-  // not a reparse point, and the system's final path for it is `final_path` (compared without
-  // regard to case); otherwise holds nothing.
-  static held_directory open(const std::string& path, const std::string& final_path);
+  // not a reparse point, and the system's final path for it is `final_path` (compared by the file
+  // systems' rule, without regard to case); otherwise holds nothing.
+  static held_directory open(const std::string& path, const std::wstring& final_path);
 
   bool valid() const { return m_handle.valid(); }
   // The path as given to open().
@@ -40,13 +40,6 @@ class held_directory {
   file_identity m_identity;
 };
 
-// The system's final path of an open file or directory ("C:\..." or "\\server\share\...", long
-// names, links resolved); empty when the system cannot tell.
-std::string final_path_of(void* handle);
-
-// The final path of the file or directory at `path`, following links; empty when it cannot be
-// opened.
-std::string final_path_of(const std::string& path);
-
-// Whether two paths are the same text but for case (the file systems' own rule).
-bool same_path(const std::string& a, const std::string& b);
+// The system's final path ("C:\..." or "\\server\share\...", long names, links resolved) of the
+// directory at `path`, without a trailing backslash; empty when it cannot be opened.
+std::wstring directory_final_path(const std::string& path);

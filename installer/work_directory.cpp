@@ -67,9 +67,9 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
   if (!descriptor) return {};
   // The work directory must turn out to lie right in the temporary directory, as the system
   // names it (long names, links resolved).
-  std::string temp_final = final_path_of(temp);
+  std::wstring temp_final = directory_final_path(temp);
   if (temp_final.empty()) return {};
-  if (temp_final.back() != '\\') temp_final += '\\';
+  if (temp_final.back() != L'\\') temp_final += L'\\';
 
   std::int32_t number = first_number;
   for (int attempt = 0; attempt < tries; ++attempt, number = next_work_directory_number(number)) {
@@ -82,7 +82,8 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
     }
     // Between its creation and its opening, another process may have put something else under
     // the name: then the directory made is left alone and the next name tried.
-    held_directory held = held_directory::open(work, temp_final + name);
+    // The name is ASCII ("TVN", digits, a minus sign), the same in every code page.
+    held_directory held = held_directory::open(work, temp_final + std::wstring(name.begin(), name.end()));
     if (held.valid()) return held;
   }
   return {};

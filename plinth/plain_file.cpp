@@ -52,12 +52,6 @@ DWORD full_long_path(const std::string& path, std::wstring& full) {
   return 0;
 }
 
-bool same_path(const std::wstring& a, const std::wstring& b) {
-  // The file system's own rule: ordinal, ignoring case by the system's upper-case table.
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
 plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& error) {
   if (GetFileType(file) != FILE_TYPE_DISK) return plain_file_fault::not_a_plain_file;
   BY_HANDLE_FILE_INFORMATION info;
@@ -71,19 +65,30 @@ plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& er
 
   // A link the system followed anyway (a file system whose links are no reparse points) shows
   // in the path of what was opened.
-  std::wstring final_path;
-  error = path_from(
-      [&](wchar_t* buffer, DWORD size) {
-        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-      },
-      final_path);
+  const std::wstring final_path = final_path_of(file, error);
   std::wstring asked;
   if (error == 0) error = full_long_path(path, asked);
   if (error != 0) return plain_file_fault::unverifiable;
-  return same_path(asked, without_verbatim_prefix(final_path)) ? plain_file_fault::none : plain_file_fault::elsewhere;
+  return same_path(asked, final_path) ? plain_file_fault::none : plain_file_fault::elsewhere;
 }
 
 }  // namespace
+
+std::wstring final_path_of(void* handle, unsigned long& error) {
+  std::wstring final_path;
+  error = path_from(
+      [&](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      },
+      final_path);
+  return error == 0 ? without_verbatim_prefix(final_path) : std::wstring();
+}
+
+bool same_path(const std::wstring& a, const std::wstring& b) {
+  // The file system's own rule: ordinal, ignoring case by the system's upper-case table.
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
 
 plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing) {
   plain_file result;

@@ -36,6 +36,14 @@ enum class when_missing { fail, create };
 // through.
 plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing);
 
+// The path the system reports for an open file or directory, in the form the path functions use
+// ("C:\dir\file", "\\server\share\file"); empty, with the system's error code in `error`, when
+// it cannot tell.
+std::wstring final_path_of(void* handle, unsigned long& error);
+
+// Whether two paths are the same by the file systems' rule: ordinal, ignoring case.
+bool same_path(const std::wstring& a, const std::wstring& b);
+
 // Why a file with this fault is not used, in a few words ("" for none).
 const char* describe(plain_file_fault fault);
 

@@ -16,7 +16,7 @@
 #include "tests/support/file_io.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/test_programs.hpp"
-#include "tests/support/unix_link.hpp"
+#include "tests/support/host_file_system.hpp"
 
 namespace {
 
@@ -94,8 +94,9 @@ TEST(held_output_files, a_name_someone_else_took_is_not_written_through) {
     SCOPED_TRACE(linked ? "a link" : "a planted file");
     const std::string target = destination + "setup.exe";
     DeleteFileA(target.c_str());
+    test_support::symbolic_link link;
     if (linked) {
-      if (!test_support::make_unix_symbolic_link(victim, target)) GTEST_SKIP() << "no links from the Linux side";
+      link = test_support::symbolic_link(target, victim);
     } else {
       write_bytes(target, "planted");
     }
@@ -106,7 +107,6 @@ TEST(held_output_files, a_name_someone_else_took_is_not_written_through) {
     EXPECT_EQ(reporter.captions, std::vector<std::string>{extraction_caption::extract_failed});
     EXPECT_EQ(reporter.codes, std::vector<os_error>{ERROR_FILE_EXISTS});
     EXPECT_EQ(test_support::read_file(victim), "precious");
-    if (linked) test_support::unix_remove_link(target);
   }
 }
 

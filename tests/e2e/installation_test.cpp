@@ -26,7 +26,7 @@
 #include "tests/support/named_event.hpp"
 #include "tests/support/payload_report.hpp"
 #include "tests/support/process.hpp"
-#include "tests/support/symbolic_link.hpp"
+#include "tests/support/host_file_system.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
 

@@ -1,11 +1,9 @@
-# cmake -DFILE=<Kestor.exe> -DBUILD_DIR=<build tree> -DWORK=<scratch folder> -DNM=<nm>
-#       -P check_image_hardening.cmake
-# Reads the headers of the stub as built and of the stripped copy that ships (installed from the
-# build tree into WORK) and fails unless both may be loaded at a random base (DYNAMIC_BASE, with
+# cmake -DFILE=<Kestor.exe> -DSHIPPED=<the stripped stub> -DNM=<nm> -P check_image_hardening.cmake
+# Reads the headers of the stub as built and of the stripped copy that ships and fails unless both may be loaded at a random base (DYNAMIC_BASE, with
 # their base relocations present and not marked stripped) and keep data pages from executing
 # (NX_COMPAT). The built stub must also carry the stack protector's failure handler, which only
 # code compiled with canaries pulls in.
-foreach(var FILE BUILD_DIR WORK NM)
+foreach(var FILE SHIPPED NM)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_image_hardening: ${var} is not set")
   endif()
@@ -88,13 +86,7 @@ endfunction()
 
 check_image("${FILE}")
 
-file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --component stub --strip --prefix "${WORK}"
-                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "installing the stripped stub failed: ${error}")
-endif()
-check_image("${WORK}/Kestor.exe")
+check_image("${SHIPPED}")
 
 execute_process(COMMAND ${NM} "${FILE}" RESULT_VARIABLE result OUTPUT_VARIABLE symbols ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
@@ -103,4 +95,3 @@ endif()
 if(NOT symbols MATCHES "__stack_chk_fail")
   message(FATAL_ERROR "${FILE} has no __stack_chk_fail: it was not built with stack canaries")
 endif()
-file(REMOVE_RECURSE "${WORK}")

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/file_io.hpp"
-#include "tests/support/symbolic_link.hpp"
+#include "tests/support/host_file_system.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

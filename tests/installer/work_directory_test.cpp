@@ -22,7 +22,7 @@
 #include "tests/support/message_box_watcher.hpp"
 #include "tests/support/scoped_env_var.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tests/support/unix_link.hpp"
+#include "tests/support/host_file_system.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace {
@@ -277,18 +277,16 @@ TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
 TEST_F(work_directory_test, a_name_that_is_not_the_directory_made_is_passed_over) {
   const std::string elsewhere = m_temp_path + "elsewhere";
   ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
-  bool linked = true;
+  test_support::symbolic_link link;
   const directory_creator swapping = [&](const std::string& path, void*) {
     const std::string bare = path.substr(0, path.size() - 1);
-    if (bare == m_temp_path + "TVN10") return write_file(path.substr(0, path.size() - 1), "planted"), true;
-    if (bare == m_temp_path + "TVN11") return linked = test_support::make_unix_symbolic_link(elsewhere, bare), true;
+    if (bare == m_temp_path + "TVN10") return write_file(bare, "planted"), true;
+    if (bare == m_temp_path + "TVN11") return link = test_support::symbolic_link(bare, elsewhere), true;
     return CreateDirectoryA(path.c_str(), nullptr) != 0;
   };
   const held_directory work = make_work_directory_in(m_temp_path, 10, true, work_directory_tries, swapping);
-  ASSERT_TRUE(linked) << "no link could be made from the Linux side";
   EXPECT_EQ(work.path(), m_temp_path + "TVN12\\");
   EXPECT_TRUE(directory_entries(elsewhere).empty());
-  EXPECT_TRUE(test_support::unix_remove_link(m_temp_path + "TVN11"));
 }
 
 // While the run holds its directory, nobody can rename or delete it (and so put a link in its
@@ -311,7 +309,7 @@ TEST_F(work_directory_test, removal_spares_a_directory_that_took_the_name) {
   held_directory held = make_work_directory_in(m_temp_path, 30, true);
   ASSERT_TRUE(held.valid());
   const std::string bare = held.path().substr(0, held.path().size() - 1);
-  ASSERT_TRUE(test_support::unix_rename(bare, m_temp_path + "moved"));
+  test_support::host_rename(bare, m_temp_path + "moved");
   ASSERT_TRUE(CreateDirectoryA(bare.c_str(), nullptr));
 
   EXPECT_FALSE(held.remove());

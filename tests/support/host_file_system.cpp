@@ -1,4 +1,4 @@
-#include "tests/support/symbolic_link.hpp"
+#include "tests/support/host_file_system.hpp"
 
 #include <windows.h>
 
@@ -70,13 +70,28 @@ symbolic_link::symbolic_link(const std::string& link, const std::string& target)
 
 symbolic_link::symbolic_link(symbolic_link&& other) noexcept : m_link(std::exchange(other.m_link, std::string())) {}
 
-symbolic_link::~symbolic_link() {
+symbolic_link& symbolic_link::operator=(symbolic_link&& other) noexcept {
+  if (this != &other) {
+    remove();
+    m_link = std::exchange(other.m_link, std::string());
+  }
+  return *this;
+}
+
+symbolic_link::~symbolic_link() { remove(); }
+
+void symbolic_link::remove() noexcept {
   if (m_link.empty()) return;
   try {
     run_host_command("rm -f -- " + host_path(m_link));
   } catch (const std::exception&) {
     // Left behind; the test has reported what went wrong already.
   }
+  m_link.clear();
+}
+
+void host_rename(const std::string& from, const std::string& to) {
+  run_host_command("mv -- " + host_path(from) + " " + host_path(to));
 }
 
 }  // namespace test_support
