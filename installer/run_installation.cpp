@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "archive/expand_variables.hpp"
 #include "archive/extract_archive.hpp"
 #include "archive/failure_reporter.hpp"
 #include "archive/output_file.hpp"
@@ -14,6 +13,7 @@
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
 #include "installer/launch_payload.hpp"
+#include "installer/launch_plan.hpp"
 #include "installer/messages.hpp"
 #include "installer/module_path.hpp"
 #include "installer/reset_file_attributes.hpp"
@@ -61,24 +61,23 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   }
   const std::string& work_directory = work.path();
 
-  set_source(table, work_directory);
-  const std::string user_v_text = split_command_line(command_line, table);
-
   // The extracted files stay held, closed to writers, until the payload has ended.
   held_output_files extracted;
   system_failure_reporter reporter(silent);
-  const bool archive_ok = extract_archive(module_path(), work_directory, table, reporter, extracted);
-  merge_parameters(table, user_v_text);
-  add_msi_log(table, work_directory, reset_file_attributes);
+  const std::wstring product = config::product_name();
+  const launch_plan plan = plan_launch(
+      command_line, work_directory, table,
+      [&](variable_table& archive_table) {
+        return extract_archive(module_path(), work_directory, archive_table, reporter, extracted);
+      },
+      reset_file_attributes,
+      [&product](const std::string& parameters) { return add_language(parameters, product); });
 
   int exit_code = 1;
-  if (!archive_ok) {
+  if (!plan.archive_ok) {
     show_message(silent, messages::invalid_archive_text, messages::invalid_archive_caption);
   } else {
-    const std::wstring product = config::product_name();
-    const std::string parameters = add_language(expand_variables(table.get("parameters"), table), product);
-    const std::string payload = payload_file(table, work_directory);
-    exit_code = launch_payload(payload, parameters, parent_directory(work_directory), silent, log_ready, product);
+    exit_code = launch_payload(plan.payload, plan.parameters, plan.start_directory, silent, log_ready, product);
   }
 
   extracted.release();

@@ -7,13 +7,13 @@
 #include <random>
 #include <stdexcept>
 
-#include "archive/expand_variables.hpp"
 #include "archive/extract_archive.hpp"
 #include "archive/failure_reporter.hpp"
 #include "archive/output_file.hpp"
 #include "archive/variable_table.hpp"
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
+#include "installer/launch_plan.hpp"
 #include "installer/messages.hpp"
 #include "installer/work_directory_path.hpp"
 #include "tools/argument_cursor.hpp"
@@ -149,27 +149,26 @@ explanation explain(const explain_options& options) {
                                   : random_work_directory_number(std::random_device()());
   result.work_directory = options.temp + work_directory_name(number);
 
-  variable_table& table = result.table;
-  set_source(table, result.work_directory);
-  const std::string user_v_text = split_command_line(options.command_line, table);
-
   noted_failures failures;
   discarded_files files;
-  result.archive_ok = extract_archive(options.package, result.work_directory, table, failures, files);
+  // Nothing to reset here: the log file is the user's machine's.
+  const launch_plan plan = plan_launch(
+      options.command_line, result.work_directory, result.table,
+      [&](variable_table& table) {
+        return extract_archive(options.package, result.work_directory, table, failures, files);
+      },
+      reset_file_attributes_function(),
+      [&options](const std::string& parameters) { return put_language_first(parameters, options.language); });
+  result.archive_ok = plan.archive_ok;
   result.boxes = failures.boxes;
   result.extracted = files.created;
-
-  merge_parameters(table, user_v_text);
-  // Nothing to reset here: the log file is the user's machine's.
-  add_msi_log(table, result.work_directory, reset_file_attributes_function());
   if (!result.archive_ok) {
     result.boxes.push_back({messages::invalid_archive_caption, messages::invalid_archive_text});
     return result;
   }
-  result.parameters =
-      put_language_first(expand_variables(table.get("parameters"), table), options.language);
-  result.payload = payload_file(table, result.work_directory);
-  result.start_directory = parent_directory(result.work_directory);
+  result.parameters = plan.parameters;
+  result.payload = plan.payload;
+  result.start_directory = plan.start_directory;
   return result;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/expand_variables.hpp"
+#include "installer/launch_plan.hpp"
 
 namespace {
 
@@ -32,16 +32,21 @@ struct composed {
   std::vector<std::string> reset_paths;
 };
 
+// The run's own steps, with the archive's values standing in for the extraction.
 composed compose(const composition& row) {
   variable_table table;
   composed out;
-  set_source(table, work);
-  out.user_v_text = split_command_line(row.command_line, table);
-  for (const auto& [key, value] : row.archive_values) table.insert_if_absent(key, value);
-  merge_parameters(table, out.user_v_text);
-  add_msi_log(table, work, [&](const std::string& path) { out.reset_paths.push_back(path); });
-  out.parameters = expand_variables(table.get("parameters"), table);
-  out.file = payload_file(table, work);
+  const launch_plan plan = plan_launch(
+      row.command_line, work, table,
+      [&](variable_table& archive_table) {
+        for (const auto& [key, value] : row.archive_values) archive_table.insert_if_absent(key, value);
+        return true;
+      },
+      [&](const std::string& path) { out.reset_paths.push_back(path); },
+      [](const std::string& parameters) { return parameters; });
+  out.user_v_text = plan.user_v_text;
+  out.parameters = plan.parameters;
+  out.file = plan.payload;
   out.commandline = table.get("commandline");
   return out;
 }
