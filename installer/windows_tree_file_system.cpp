@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "installer/find_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 std::optional<std::vector<directory_entry>> windows_tree_file_system::list(const std::string& directory) {
   WIN32_FIND_DATAA data;
-  const find_handle search(FindFirstFileA((directory + "*").c_str(), &data));
+  const plinth::unique_find_handle search(FindFirstFileA((directory + "*").c_str(), &data));
   if (!search.valid()) return std::nullopt;
   // The whole listing is read before anything is deleted, so no search stays open while the
   // walk descends.

@@ -4,7 +4,6 @@
 #include <bcrypt.h>
 #include <sddl.h>
 
-#include <memory>
 
 #include "installer/read_sized_string.hpp"
 #include "installer/remove_tree.hpp"
@@ -12,20 +11,16 @@
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
 #include "installer/work_directory_security.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 
-struct local_free {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
-using security_descriptor = std::unique_ptr<void, local_free>;
-
-security_descriptor work_directory_descriptor() {
+plinth::unique_local_memory work_directory_descriptor() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(work_directory_security_descriptor, SDDL_REVISION_1,
                                                             &descriptor, nullptr))
-    return nullptr;
-  return security_descriptor(descriptor);
+    return {};
+  return plinth::unique_local_memory(descriptor);
 }
 
 bool create_directory(const std::string& path, void* descriptor) {
@@ -63,7 +58,7 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
   // Normally there already; the fall-back may have to be made. A failure shows below.
   CreateDirectoryA(temp.c_str(), nullptr);
 
-  const security_descriptor descriptor = work_directory_descriptor();
+  const plinth::unique_local_memory descriptor = work_directory_descriptor();
   if (!descriptor) return {};
   // The work directory must turn out to lie right in the temporary directory, as the system
   // names it (long names, links resolved).

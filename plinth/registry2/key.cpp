@@ -53,19 +53,21 @@ std::wstring expand(const std::wstring& name, const std::wstring& text) {
 
 }  // namespace
 
-key::key(HKEY root) : m_handle(nullptr) {
-  const LONG status = open_handle(root, nullptr, &m_handle);
+key::key(HKEY root) {
+  HKEY handle = nullptr;
+  const LONG status = open_handle(root, nullptr, &handle);
+  m_handle.reset(handle);
   if (status != ERROR_SUCCESS)
     throw key_error(sprintf_string("RegOpenKeyEx() failed: handle %i (%i)", handle_number(root), static_cast<int>(status)));
 }
 
 key::key(HKEY handle, adopt) : m_handle(handle) {}
 
-key::~key() { RegCloseKey(m_handle); }
+key::~key() = default;
 
 key key::open(const std::wstring& path) const {
   HKEY handle = nullptr;
-  const LONG status = open_handle(m_handle, path.c_str(), &handle);
+  const LONG status = open_handle(m_handle.get(), path.c_str(), &handle);
   if (status != ERROR_SUCCESS)
     throw key_error(
         sprintf_string("RegOpenKeyEx() failed: key \"%s\" (%i)", narrow(path).c_str(), static_cast<int>(status)));
@@ -77,7 +79,7 @@ std::wstring key::get_string_w(const std::wstring& name) const {
   DWORD size = 0;
   // Any failure of this query leaves the type at REG_NONE unless the system wrote one, and is then
   // reported as a missing value below.
-  if (calls().query_value(m_handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
+  if (calls().query_value(m_handle.get(), name.c_str(), nullptr, &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
     type = REG_NONE;
 
   if (type == REG_NONE) throw value_error(sprintf_string("Not found: value \"%s\"", narrow(name).c_str()));
@@ -89,7 +91,7 @@ std::wstring key::get_string_w(const std::wstring& name) const {
   // out of the text, which holds size / 2 characters.
   std::vector<BYTE> data(size == 0 ? 1 : size);
   DWORD count = size;
-  const LONG status = calls().query_value(m_handle, name.c_str(), nullptr, nullptr, data.data(), &count);
+  const LONG status = calls().query_value(m_handle.get(), name.c_str(), nullptr, nullptr, data.data(), &count);
   // A value that grew in between reports ERROR_MORE_DATA with its new size: that is a size
   // mismatch, so the sizes are compared before the result.
   if (count != size)
@@ -115,7 +117,7 @@ std::string key::get_string(const std::wstring& name) const {
 void key::set_string(const std::wstring& name, const std::wstring& value) const {
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
   const LONG status =
-      RegSetValueExW(m_handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+      RegSetValueExW(m_handle.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
   if (status != ERROR_SUCCESS)
     throw value_error(
         sprintf_string("RegSetValueEx() failed: value \"%s\" (%i)", narrow(name).c_str(), static_cast<int>(status)));

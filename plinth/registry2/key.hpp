@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "plinth/registry2/exceptions.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 namespace registry2 {
@@ -38,7 +39,7 @@ class key {
   struct adopt {};
   key(HKEY handle, adopt);
 
-  HKEY m_handle;
+  unique_key m_handle;
 };
 
 }  // namespace registry2

@@ -11,6 +11,7 @@
 #include "config/system_calls.hpp"
 #include "plinth/dump_handler.hpp"
 #include "plinth/exception.hpp"
+#include "plinth/unique_resource.hpp"
 #include "tests/config/replaced_calls.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
@@ -21,19 +22,16 @@ namespace {
 class resource_module {
  public:
   explicit resource_module(const char* build_path) : m_path(test_support::windows_path(build_path)) {
-    m_handle = LoadLibraryA(m_path.c_str());
-  }
-  ~resource_module() {
-    if (m_handle != nullptr) FreeLibrary(m_handle);
+    m_handle.reset(LoadLibraryA(m_path.c_str()));
   }
   resource_module(const resource_module&) = delete;
   resource_module& operator=(const resource_module&) = delete;
-  HINSTANCE handle() const { return m_handle; }
+  HINSTANCE handle() const { return m_handle.get(); }
   const std::string& path() const { return m_path; }
 
  private:
   std::string m_path;
-  HINSTANCE m_handle = nullptr;
+  plinth::unique_module m_handle;
 };
 
 std::wstring system_folder(int id) {

@@ -9,6 +9,7 @@
 #include "config/configuration.hpp"
 #include "config/system_calls.hpp"
 #include "plinth/dump_handler.hpp"
+#include "plinth/unique_resource.hpp"
 #include "tests/config/replaced_calls.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/process.hpp"
@@ -80,9 +81,9 @@ void no_crash_window_under_wine() {
   if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return;
+  const plinth::unique_key owner(key);
   const DWORD off = 0;
   RegSetValueExW(key, L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
-  RegCloseKey(key);
 }
 
 TEST(dumps, a_crash_leaves_a_dump_named_at_installation_and_goes_on_to_the_system) {

@@ -500,25 +500,28 @@ class registry_value {
  public:
   registry_value(const std::string& key, const std::string& name, const std::string& value) : m_name(name) {
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key,
-                        &disposition) != ERROR_SUCCESS) {
+    HKEY handle = nullptr;
+    const LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                        &handle, &disposition);
+    m_key.reset(handle);
+    if (status != ERROR_SUCCESS) {
       throw std::runtime_error("RegCreateKeyExA failed for " + key);
     }
     m_created = disposition == REG_CREATED_NEW_KEY;
     m_path = key;
-    RegSetValueExA(m_key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    RegSetValueExA(m_key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
   }
   ~registry_value() {
-    RegDeleteValueA(m_key, m_name.c_str());
-    RegCloseKey(m_key);
+    RegDeleteValueA(m_key.get(), m_name.c_str());
+    m_key.reset();
     if (m_created) RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_path.c_str());
   }
   registry_value(const registry_value&) = delete;
   registry_value& operator=(const registry_value&) = delete;
 
  private:
-  HKEY m_key = nullptr;
+  plinth::unique_key m_key;
   std::string m_name;
   std::string m_path;
   bool m_created = false;

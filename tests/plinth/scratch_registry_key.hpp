@@ -5,19 +5,23 @@
 
 #include <windows.h>
 
+#include "plinth/unique_resource.hpp"
+
 namespace registry_test {
 
 class scratch_registry_key {
  public:
   explicit scratch_registry_key(std::wstring path) : m_path(std::move(path)) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path.c_str());
+    HKEY handle = nullptr;
     m_status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                               &m_handle, nullptr);
+                               &handle, nullptr);
+    m_handle.reset(handle);
   }
   scratch_registry_key(const scratch_registry_key&) = delete;
   scratch_registry_key& operator=(const scratch_registry_key&) = delete;
   ~scratch_registry_key() {
-    if (m_status == ERROR_SUCCESS) RegCloseKey(m_handle);
+    m_handle.reset();
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path.c_str());
   }
 
@@ -26,7 +30,7 @@ class scratch_registry_key {
 
   // Stores exactly the given bytes.
   bool set(const std::wstring& name, DWORD type, const void* data, DWORD bytes) const {
-    return RegSetValueExW(m_handle, name.c_str(), 0, type, static_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
+    return RegSetValueExW(m_handle.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
   }
   // Stores the characters of text (NULs included as given) followed by extra_bytes of its
   // terminator: 0 for none, 2 for a whole NUL, 1 for an odd byte count.
@@ -38,12 +42,12 @@ class scratch_registry_key {
   // Type and size of a stored value, as the system reports them.
   bool query(const std::wstring& name, DWORD& type, DWORD& bytes) const {
     bytes = 0;
-    return RegQueryValueExW(m_handle, name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS;
+    return RegQueryValueExW(m_handle.get(), name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS;
   }
 
  private:
   std::wstring m_path;
-  HKEY m_handle = nullptr;
+  plinth::unique_key m_handle;
   LONG m_status = ERROR_INVALID_HANDLE;
 };
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "installer/find_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace test_support {
 
@@ -46,7 +46,7 @@ std::vector<std::string> directory_entries(const std::string& directory, const s
   const bool separated = !directory.empty() && directory.back() == '\\';
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  const find_handle search(FindFirstFileA((directory + (separated ? "" : "\\") + pattern).c_str(), &data));
+  const plinth::unique_find_handle search(FindFirstFileA((directory + (separated ? "" : "\\") + pattern).c_str(), &data));
   if (!search.valid()) return names;
   do {
     const std::string name = data.cFileName;

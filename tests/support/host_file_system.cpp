@@ -10,14 +10,11 @@
 
 #include "tests/support/file_io.hpp"
 #include "tests/support/process.hpp"
+#include "plinth/unique_resource.hpp"
 #include "tests/support/system_error.hpp"
 
 namespace test_support {
 namespace {
-
-struct process_heap_free {
-  void operator()(char* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
 
 // The host path of a Windows path, by Wine's own mapping, in single quotes for the shell.
 std::string host_path(const std::string& path) {
@@ -28,9 +25,10 @@ std::string host_path(const std::string& path) {
   const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
   std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
-  std::unique_ptr<char, process_heap_free> host(convert(wide.c_str()));
+  char* const host = convert(wide.c_str());
+  const plinth::unique_heap_memory owner(host);
   if (!host) throw std::runtime_error("Wine cannot map " + path);
-  const std::string text = host.get();
+  const std::string text = host;
   if (text.find('\'') != std::string::npos) throw std::runtime_error("a quote in " + text);
   return "'" + text + "'";
 }

@@ -2,18 +2,10 @@
 
 #include <windows.h>
 
-#include <memory>
+#include "plinth/unique_resource.hpp"
 #include <stdexcept>
 
 namespace test_support {
-namespace {
-
-struct process_heap_free {
-  void operator()(wchar_t* text) const { HeapFree(GetProcessHeap(), 0, text); }
-};
-
-}  // namespace
-
 std::string windows_path(const std::string& path) {
   if (path.empty() || path[0] != '/') {
     return path;
@@ -25,13 +17,14 @@ std::string windows_path(const std::string& path) {
   if (convert == nullptr) {
     throw std::runtime_error("not running under Wine: cannot map " + path);
   }
-  std::unique_ptr<wchar_t, process_heap_free> wide(convert(path.c_str()));
+  wchar_t* const wide = convert(path.c_str());
+  const plinth::unique_heap_memory owner(wide);
   if (!wide) {
     throw std::runtime_error("Wine cannot map " + path);
   }
-  int length = WideCharToMultiByte(CP_ACP, 0, wide.get(), -1, nullptr, 0, nullptr, nullptr);
+  int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.get(), -1, narrow.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow.data(), length, nullptr, nullptr);
   if (!narrow.empty()) {
     narrow.pop_back();
   }
