@@ -78,35 +78,31 @@ struct HINSTANCE__;
 
 namespace plinth {
 
-// An open registry key: RegCloseKey.
-struct registry_key_traits {
-  using value_type = HKEY__*;
+// Kinds whose calls report failure with a null value only.
+template <class value>
+struct null_means_none {
+  using value_type = value;
   static value_type none() noexcept { return nullptr; }
-  static bool is_none(value_type value) noexcept { return value == nullptr; }
+  static bool is_none(value_type candidate) noexcept { return candidate == nullptr; }
+};
+
+// An open registry key: RegCloseKey.
+struct registry_key_traits : null_means_none<HKEY__*> {
   static void close(value_type value) noexcept;
 };
 
 // A loaded module: FreeLibrary.
-struct module_traits {
-  using value_type = HINSTANCE__*;
-  static value_type none() noexcept { return nullptr; }
-  static bool is_none(value_type value) noexcept { return value == nullptr; }
+struct module_traits : null_means_none<HINSTANCE__*> {
   static void close(value_type value) noexcept;
 };
 
 // Memory the system allocated for the caller with LocalAlloc: LocalFree.
-struct local_memory_traits {
-  using value_type = void*;
-  static value_type none() noexcept { return nullptr; }
-  static bool is_none(value_type value) noexcept { return value == nullptr; }
+struct local_memory_traits : null_means_none<void*> {
   static void close(value_type value) noexcept;
 };
 
 // Memory from the process heap that a call allocated for the caller: HeapFree.
-struct process_heap_memory_traits {
-  using value_type = void*;
-  static value_type none() noexcept { return nullptr; }
-  static bool is_none(value_type value) noexcept { return value == nullptr; }
+struct process_heap_memory_traits : null_means_none<void*> {
   static void close(value_type value) noexcept;
 };
 
