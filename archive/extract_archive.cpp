@@ -17,14 +17,13 @@ class extraction : public archive_observer {
              output_file_system& files)
       : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files) {}
 
-  bool on_entry(const archive_entry& entry, input_file& archive) override {
+  bool on_entry(const archive_entry& entry, entry_content& content) override {
     switch (entry.kind) {
       case entry_kind::value:
         m_table.insert_if_absent(entry.key, entry.text);
         return true;
       case entry_kind::file:
-        if (!entry.key.empty()) m_table.insert_if_absent(entry.key, entry.text);
-        return write_file(entry, archive);
+        return write_file(entry, content);
       case entry_kind::tail:
       case entry_kind::stub:
       case entry_kind::unknown:
@@ -34,22 +33,39 @@ class extraction : public archive_observer {
   }
 
  private:
-  // The content has been verified already, so a failure here is the destination's: it ends the
-  // extraction at once.
-  bool write_file(const archive_entry& entry, input_file& archive) {
+  // The content is read once, digested and written block by block. Until its digest has matched,
+  // what was written is unverified: a damaged content takes its file away again, and the walk
+  // ends as for any damaged record, without a report. A file that cannot be made still has its
+  // content read through the digest, since damage decides the answer before the destination does.
+  bool write_file(const archive_entry& entry, entry_content& content) {
     const std::string target = m_destination + entry.text;
-    if (!is_extractable_file_name(entry.text)) return failed(target, invalid_name_error());
     os_error error = 0;
-    std::unique_ptr<output_file> out = m_files.create(target, error);
+    std::unique_ptr<output_file> out;
+    if (!is_extractable_file_name(entry.text)) {
+      error = invalid_name_error();
+    } else {
+      out = m_files.create(target, error);
+    }
+    const content_reading reading = content.read(out.get());
+    if (reading.status != record_status::intact) {
+      discard(out, target);
+      return false;
+    }
+    if (!entry.key.empty()) m_table.insert_if_absent(entry.key, entry.text);
     if (!out) return failed(target, error);
-    if (!copy_record_content(archive, entry.content, *out, error)) {
+    if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
-      out.reset();
-      m_files.remove(target);
-      return failed(target, error);
+      discard(out, target);
+      return failed(target, reading.write_error);
     }
     if (!out->finish(error)) return failed(target, error);
     return true;
+  }
+
+  void discard(std::unique_ptr<output_file>& out, const std::string& target) {
+    if (!out) return;
+    out.reset();
+    m_files.remove(target);
   }
 
   bool failed(const std::string& target, os_error error) {

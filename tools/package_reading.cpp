@@ -18,7 +18,10 @@ class entry_collector : public archive_observer {
  public:
   explicit entry_collector(package_reading& reading) : m_reading(reading) {}
 
-  bool on_entry(const archive_entry& entry, input_file&) override {
+  bool on_entry(const archive_entry& entry, entry_content& content) override {
+    // Nothing is written, but a file's content is verified before the entry counts: a damaged
+    // one ends the walk as the stub's extraction would end.
+    if (content.present() && content.read(nullptr).status != record_status::intact) return false;
     m_reading.entries.push_back(entry);
     // The stub's extraction stops at the first file it may not create.
     if (entry.kind == entry_kind::file && !is_extractable_file_name(entry.text)) {
