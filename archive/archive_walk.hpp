@@ -27,9 +27,6 @@ struct archive_entry {
   record_span content;
 };
 
-// Whether a text of an entry is held only in part.
-inline bool is_cut(const std::string& held, const text_extent& extent) { return held.size() < extent.size; }
-
 // Which record of an entry the walk was reading when it stopped.
 enum class record_role { kind, key, value, name, content };
 

@@ -14,13 +14,13 @@ namespace {
 class extraction : public archive_observer {
  public:
   extraction(const std::string& destination, variable_table& table, failure_reporter& reporter,
-             output_file_system& files)
-      : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files) {}
+             output_file_system& files, text_bound* bound)
+      : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files), m_bound(bound) {}
 
   bool on_entry(const archive_entry& entry, entry_content& content) override {
     switch (entry.kind) {
       case entry_kind::value:
-        m_table.insert_if_absent(entry.key, entry.text);
+        insert(entry);
         return true;
       case entry_kind::file:
         return write_file(entry, content);
@@ -51,7 +51,7 @@ class extraction : public archive_observer {
       discard(out, target);
       return false;
     }
-    if (!entry.key.empty()) m_table.insert_if_absent(entry.key, entry.text);
+    if (!entry.key.empty()) insert(entry);
     if (!out) return failed(target, error);
     if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
@@ -60,6 +60,12 @@ class extraction : public archive_observer {
     }
     if (!out->finish(error)) return failed(target, error);
     return true;
+  }
+
+  void insert(const archive_entry& entry) {
+    if (!m_table.insert_if_absent(entry.key, entry.text) || !m_bound) return;
+    if (is_cut(entry.key, entry.key_extent) || is_cut(entry.text, entry.value_extent))
+      m_bound->cut[entry.key] = text_bound::cut_pair{entry.key_extent, entry.value_extent};
   }
 
   void discard(std::unique_ptr<output_file>& out, const std::string& target) {
@@ -77,12 +83,14 @@ class extraction : public archive_observer {
   variable_table& m_table;
   failure_reporter& m_reporter;
   output_file_system& m_files;
+  text_bound* m_bound;
 };
 
 }  // namespace
 
 bool extract_archive(input_file& archive, const std::string& archive_path, const std::string& destination,
-                     variable_table& table, failure_reporter& reporter, output_file_system& files) {
+                     variable_table& table, failure_reporter& reporter, output_file_system& files,
+                     text_bound* bound) {
   // Only the bytes the package's signature covers may steer the run: headers that cannot be
   // trusted leave no archive at all rather than one read from the end of the file.
   const signed_region region = find_signed_region(archive);
@@ -96,20 +104,20 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
     reporter.report(extraction_caption::no_archive, archive_path, error);
     return false;
   }
-  extraction observer(destination, table, reporter, files);
-  const walk_outcome outcome = walk_archive(signed_part, observer);
+  extraction observer(destination, table, reporter, files, bound);
+  const walk_outcome outcome = walk_archive(signed_part, observer, bound ? bound->limit : whole_texts);
   return outcome.stop != walk_stop::observer && outcome.result;
 }
 
 bool extract_archive(const std::string& archive_path, const std::string& destination, variable_table& table,
-                     failure_reporter& reporter, output_file_system& files) {
+                     failure_reporter& reporter, output_file_system& files, text_bound* bound) {
   os_error error = 0;
   const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
   if (!archive) {
     reporter.report(extraction_caption::open_failed, archive_path, error);
     return false;
   }
-  return extract_archive(*archive, archive_path, destination, table, reporter, files);
+  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound);
 }
 
 bool extract_archive(std::string archive_path, std::string destination, bool silent, variable_table& table) {

@@ -40,6 +40,9 @@ struct text_extent {
   std::string digest;        // its stored digest, which it was verified against
 };
 
+// Whether a text is held only in part.
+inline bool is_cut(const std::string& held, const text_extent& extent) { return held.size() < extent.size; }
+
 // Reads the record into `content` (replacing what it held) and verifies it. A digest mismatch
 // clears `result` and answers false; a failed move or read answers false and leaves `result`
 // alone.
