@@ -58,7 +58,10 @@ class extraction : public archive_observer {
       discard(out, target);
       return failed(target, reading.write_error);
     }
-    if (!out->finish(error)) return failed(target, error);
+    if (!out->finish(error)) {
+      discard(out, target);
+      return failed(target, error);
+    }
     return true;
   }
 

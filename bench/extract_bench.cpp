@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "archive/extract_archive.hpp"
 #include "archive/record_format.hpp"
 #include "archive/record_writer.hpp"
@@ -76,13 +78,23 @@ int main() {
   const std::string theirs_command =
       "md5sum '" + payload + "' > /dev/null && cp '" + payload + "' '" + (dir / "theirs").string() + "/'";
 
+  // Each run starts alike: the copy of the run before removed and the dirty pages of every
+  // earlier write on disk, so that neither the truncation of an old copy nor the write-back of
+  // the last run's data (which competes for the processors) falls into a measured run.
+  const auto settle = [&dir] {
+    std::filesystem::remove(dir / "ours" / "payload.bin");
+    std::filesystem::remove(dir / "theirs" / "payload.bin");
+    sync();
+  };
   // Taken in turns, best of each, so that other load on the machine affects both alike.
   double ours = 1e9, theirs = 1e9;
   for (int round = 0; round < rounds; ++round) {
+    settle();
     ours = std::min(ours, seconds_of([&] {
       variable_table table;
       return extract_archive(package, ours_destination, false, table);
     }));
+    settle();
     theirs = std::min(theirs, seconds_of([&] { return std::system(theirs_command.c_str()) == 0; }));
   }
   std::printf("payload %u MiB: extract_archive %.3f s, md5sum + cp %.3f s, ratio %.2f (goal <= 0.75)\n",

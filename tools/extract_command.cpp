@@ -87,6 +87,7 @@ class noting_output_files : public output_file_system {
       m_size += size;
       return true;
     }
+    bool finish(os_error& error) override { return m_file->finish(error); }
 
    private:
     std::unique_ptr<output_file> m_file;
