@@ -11,7 +11,6 @@
 #include <memory>
 #include <utility>
 
-#include "archive/background_writer.hpp"
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
 
@@ -87,23 +86,10 @@ class posix_output_file : public output_file {
   posix_output_file(int fd, std::string path, held_output_files::holding& holding)
       : m_fd(fd), m_path(std::move(path)), m_holding(&holding) {}
 
-  // Blocks go to the file from a thread of their own (background_writer), so the caller reads
-  // the next one meanwhile; a failure shows at a later write or at finish().
   bool write(const void* data, std::size_t size, os_error& error) override {
-    if (!m_writer) {
-      const int fd = m_fd.get();
-      m_writer = std::make_unique<background_writer>(
-          [fd](const char* bytes, std::size_t left, os_error& failure) { return write_all(fd, bytes, left, failure); });
-    }
-    return m_writer->write(data, size, error);
-  }
-
-  bool finish(os_error& error) override;
-
- private:
-  static bool write_all(int fd, const char* bytes, std::size_t size, os_error& error) {
+    const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-      const ssize_t written = ::write(fd, bytes, size);
+      const ssize_t written = ::write(m_fd.get(), bytes, size);
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         error = static_cast<os_error>(written < 0 ? errno : ENOSPC);
@@ -115,10 +101,12 @@ class posix_output_file : public output_file {
     return true;
   }
 
+  bool finish(os_error& error) override;
+
+ private:
   file_descriptor m_fd;
   std::string m_path;
   held_output_files::holding* m_holding = nullptr;  // where the file is kept once finished
-  std::unique_ptr<background_writer> m_writer;      // declared after m_fd: it ends first
 };
 
 // Never through a link: what is written must be the plain file of that name.
@@ -147,7 +135,6 @@ class held_output_files::holding {
 };
 
 bool posix_output_file::finish(os_error& error) {
-  if (m_writer && !m_writer->wait(error)) return false;
   if (!m_holding) return true;
   struct stat written, reopened;
   const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -10,10 +10,9 @@
 
 namespace {
 
-// Contents are digested and copied in pieces of this size, so that memory stays small whatever a
-// record holds. A piece small enough to stay in the processor's cache between the read that
-// fills it, the digest and the write costs less than one the size of a disk transfer.
-constexpr std::uint32_t block_size = 128u << 10;
+// Contents are digested and written in pieces of this size, so that memory stays small whatever
+// a record holds.
+constexpr std::uint32_t block_size = 1u << 20;
 
 // After a successful check the file goes back to the content's start, the end of the previous
 // record.
