@@ -4,32 +4,45 @@
 
 #include "archive/record_format.hpp"
 
+const content_reading& entry_content::read(output_file* out) {
+  if (!m_reading) m_reading = read_content(*m_archive, m_record, out);
+  return *m_reading;
+}
+
 namespace {
 
 class walk {
  public:
-  walk(input_file& archive, archive_observer& observer) : m_archive(archive), m_observer(observer) {}
+  walk(input_file& archive, archive_observer& observer, std::uint32_t text_limit)
+      : m_archive(archive), m_observer(observer), m_text_limit(text_limit) {}
 
   walk_outcome run() {
     for (;;) {
       archive_entry entry;
       entry.end = m_archive.position();
-      if (!load(entry, record_role::kind, entry.kind_text)) return stopped(std::move(entry));
-      if (entry.kind_text == record_format::tail_marker) {
+      if (!load(entry, record_role::kind, entry.kind_text, entry.kind_extent)) return stopped(std::move(entry));
+      located_record content_record;
+      std::uint32_t content_end = 0;
+      if (is_text(entry, record_format::tail_marker)) {
         // A marker record in kind position: the archive so far is intact, and the next record is
         // read as a new kind.
         entry.kind = entry_kind::tail;
         m_outcome.result = true;
       } else {
-        if (!load(entry, record_role::key, entry.key)) return stopped(std::move(entry));
-        if (entry.kind_text == record_format::kind_value) {
+        if (!load(entry, record_role::key, entry.key, entry.key_extent)) return stopped(std::move(entry));
+        if (is_text(entry, record_format::kind_value)) {
           entry.kind = entry_kind::value;
-          if (!load(entry, record_role::value, entry.text)) return stopped(std::move(entry));
-        } else if (entry.kind_text == record_format::kind_file) {
+          if (!load(entry, record_role::value, entry.text, entry.value_extent)) return stopped(std::move(entry));
+        } else if (is_text(entry, record_format::kind_file)) {
           entry.kind = entry_kind::file;
-          if (!load(entry, record_role::name, entry.text) || !verify_content(entry))
+          if (!load(entry, record_role::name, entry.text, entry.value_extent)) return stopped(std::move(entry));
+          content_end = m_archive.position();
+          if (!locate_record(m_archive, content_record)) {
+            failed(record_status::unreadable, record_role::content, content_end);
             return stopped(std::move(entry));
-        } else if (entry.kind_text == record_format::kind_stub) {
+          }
+          entry.content = content_record.span;
+        } else if (is_text(entry, record_format::kind_stub)) {
           // The archive ends here; the stub's file name and image are never read.
           entry.kind = entry_kind::stub;
         }
@@ -37,7 +50,17 @@ class walk {
       }
       entry.start = m_archive.position();
 
-      if (!m_observer.on_entry(entry, m_archive)) {
+      entry_content content;
+      if (entry.kind == entry_kind::file) content = entry_content(m_archive, content_record);
+      const bool go_on = m_observer.on_entry(entry, content);
+      if (content.present() && (go_on || content.was_read())) {
+        const record_status status = content.read(nullptr).status;
+        if (status != record_status::intact) {
+          failed(status, record_role::content, content_end);
+          return stopped(std::move(entry));
+        }
+      }
+      if (!go_on) {
         m_outcome.stop = walk_stop::observer;
         return stopped(std::move(entry));
       }
@@ -55,23 +78,20 @@ class walk {
   }
 
  private:
+  // The kind text, compared whole: a kind held only in part is no kind the walk knows.
+  static bool is_text(const archive_entry& entry, const char* kind) {
+    return !is_cut(entry.kind_text, entry.kind_extent) && entry.kind_text == kind;
+  }
+
   // One text record of the entry; false ends the walk with the outcome set.
-  bool load(archive_entry& entry, record_role role, std::string& text) {
+  bool load(archive_entry& entry, record_role role, std::string& text, text_extent& extent) {
     const std::uint32_t end = m_archive.position();
-    const record_status status = load_record(m_archive, text);
+    const record_status status = load_text(m_archive, m_text_limit, text, extent);
     if (status == record_status::intact) {
-      entry.content = record_span{m_archive.position(), static_cast<std::uint32_t>(text.size())};
+      entry.content = record_span{m_archive.position(), extent.size};
       return true;
     }
     failed(status, role, end);
-    return false;
-  }
-
-  bool verify_content(archive_entry& entry) {
-    const std::uint32_t end = m_archive.position();
-    const record_status status = verify_record(m_archive, entry.content);
-    if (status == record_status::intact) return true;
-    failed(status, record_role::content, end);
     return false;
   }
 
@@ -93,11 +113,12 @@ class walk {
 
   input_file& m_archive;
   archive_observer& m_observer;
+  std::uint32_t m_text_limit;
   walk_outcome m_outcome;
 };
 
 }  // namespace
 
-walk_outcome walk_archive(input_file& archive, archive_observer& observer) {
-  return walk(archive, observer).run();
+walk_outcome walk_archive(input_file& archive, archive_observer& observer, std::uint32_t text_limit) {
+  return walk(archive, observer, text_limit).run();
 }

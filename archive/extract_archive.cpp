@@ -14,17 +14,16 @@ namespace {
 class extraction : public archive_observer {
  public:
   extraction(const std::string& destination, variable_table& table, failure_reporter& reporter,
-             output_file_system& files)
-      : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files) {}
+             output_file_system& files, text_bound* bound)
+      : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files), m_bound(bound) {}
 
-  bool on_entry(const archive_entry& entry, input_file& archive) override {
+  bool on_entry(const archive_entry& entry, entry_content& content) override {
     switch (entry.kind) {
       case entry_kind::value:
-        m_table.insert_if_absent(entry.key, entry.text);
+        insert(entry);
         return true;
       case entry_kind::file:
-        if (!entry.key.empty()) m_table.insert_if_absent(entry.key, entry.text);
-        return write_file(entry, archive);
+        return write_file(entry, content);
       case entry_kind::tail:
       case entry_kind::stub:
       case entry_kind::unknown:
@@ -34,22 +33,48 @@ class extraction : public archive_observer {
   }
 
  private:
-  // The content has been verified already, so a failure here is the destination's: it ends the
-  // extraction at once.
-  bool write_file(const archive_entry& entry, input_file& archive) {
+  // The content is read once, digested and written block by block. Until its digest has matched,
+  // what was written is unverified: a damaged content takes its file away again, and the walk
+  // ends as for any damaged record, without a report. A file that cannot be made still has its
+  // content read through the digest, since damage decides the answer before the destination does.
+  bool write_file(const archive_entry& entry, entry_content& content) {
     const std::string target = m_destination + entry.text;
-    if (!is_extractable_file_name(entry.text)) return failed(target, invalid_name_error());
     os_error error = 0;
-    std::unique_ptr<output_file> out = m_files.create(target, error);
+    std::unique_ptr<output_file> out;
+    if (!is_extractable_file_name(entry.text)) {
+      error = invalid_name_error();
+    } else {
+      out = m_files.create(target, error);
+    }
+    const content_reading reading = content.read(out.get());
+    if (reading.status != record_status::intact) {
+      discard(out, target);
+      return false;
+    }
+    if (!entry.key.empty()) insert(entry);
     if (!out) return failed(target, error);
-    if (!copy_record_content(archive, entry.content, *out, error)) {
+    if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
-      out.reset();
-      m_files.remove(target);
+      discard(out, target);
+      return failed(target, reading.write_error);
+    }
+    if (!out->finish(error)) {
+      discard(out, target);
       return failed(target, error);
     }
-    if (!out->finish(error)) return failed(target, error);
     return true;
+  }
+
+  void insert(const archive_entry& entry) {
+    if (!m_table.insert_if_absent(entry.key, entry.text) || !m_bound) return;
+    if (is_cut(entry.key, entry.key_extent) || is_cut(entry.text, entry.value_extent))
+      m_bound->cut[entry.key] = text_bound::cut_pair{entry.key_extent, entry.value_extent};
+  }
+
+  void discard(std::unique_ptr<output_file>& out, const std::string& target) {
+    if (!out) return;
+    out.reset();
+    m_files.remove(target);
   }
 
   bool failed(const std::string& target, os_error error) {
@@ -61,12 +86,14 @@ class extraction : public archive_observer {
   variable_table& m_table;
   failure_reporter& m_reporter;
   output_file_system& m_files;
+  text_bound* m_bound;
 };
 
 }  // namespace
 
 bool extract_archive(input_file& archive, const std::string& archive_path, const std::string& destination,
-                     variable_table& table, failure_reporter& reporter, output_file_system& files) {
+                     variable_table& table, failure_reporter& reporter, output_file_system& files,
+                     text_bound* bound) {
   // Only the bytes the package's signature covers may steer the run: headers that cannot be
   // trusted leave no archive at all rather than one read from the end of the file.
   const signed_region region = find_signed_region(archive);
@@ -80,20 +107,20 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
     reporter.report(extraction_caption::no_archive, archive_path, error);
     return false;
   }
-  extraction observer(destination, table, reporter, files);
-  const walk_outcome outcome = walk_archive(signed_part, observer);
+  extraction observer(destination, table, reporter, files, bound);
+  const walk_outcome outcome = walk_archive(signed_part, observer, bound ? bound->limit : whole_texts);
   return outcome.stop != walk_stop::observer && outcome.result;
 }
 
 bool extract_archive(const std::string& archive_path, const std::string& destination, variable_table& table,
-                     failure_reporter& reporter, output_file_system& files) {
+                     failure_reporter& reporter, output_file_system& files, text_bound* bound) {
   os_error error = 0;
   const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
   if (!archive) {
     reporter.report(extraction_caption::open_failed, archive_path, error);
     return false;
   }
-  return extract_archive(*archive, archive_path, destination, table, reporter, files);
+  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound);
 }
 
 bool extract_archive(std::string archive_path, std::string destination, bool silent, variable_table& table) {

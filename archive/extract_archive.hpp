@@ -4,11 +4,13 @@
 // variable table without replacing a key already present. The answer is true only for a
 // complete, intact archive whose files could all be written; failures are reported through
 // message boxes (none when silent), never by an exception.
+#include <map>
 #include <string>
 
 #include "archive/failure_reporter.hpp"
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
+#include "archive/read_record.hpp"
 
 class variable_table;
 
@@ -22,11 +24,25 @@ struct extraction_caption {
 bool extract_archive(std::string archive_path, std::string destination, bool silent,
                      variable_table& table);
 
-// The same with the reporting and the written files in the caller's hands (the packer).
+// Texts in bounded memory, for the packer: a key, value or file name longer than `limit` bytes
+// is held, and put into the table, as its first `limit` bytes (load_text). Each pair put into the
+// table with such a text is noted under its key as the table holds it.
+struct text_bound {
+  explicit text_bound(std::uint32_t bytes) : limit(bytes) {}
+  struct cut_pair {
+    text_extent key, value;  // the whole key and value; either or both were cut
+  };
+  std::uint32_t limit;
+  std::map<std::string, cut_pair> cut;
+};
+
+// The same with the reporting and the written files in the caller's hands (the packer), and
+// optionally texts held in bounded memory.
 bool extract_archive(const std::string& archive_path, const std::string& destination,
-                     variable_table& table, failure_reporter& reporter, output_file_system& files);
+                     variable_table& table, failure_reporter& reporter, output_file_system& files,
+                     text_bound* bound = nullptr);
 
 // From an archive already open; `archive_path` only names it in reports.
 bool extract_archive(input_file& archive, const std::string& archive_path,
                      const std::string& destination, variable_table& table,
-                     failure_reporter& reporter, output_file_system& files);
+                     failure_reporter& reporter, output_file_system& files, text_bound* bound = nullptr);

@@ -1,6 +1,6 @@
 // Extraction of a 512 MiB payload against `md5sum` plus `cp` of the same bytes, in one run.
-// Both read the payload's bytes twice (once to digest, once to copy) and write them once, so
-// with the page cache warm the difference is the cost of our reading and digesting.
+// The reference reads the payload's bytes twice (once to digest, once to copy) and writes them
+// once; the extraction reads each byte once, digesting and writing it in the same pass.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "archive/extract_archive.hpp"
 #include "archive/record_format.hpp"
 #include "archive/record_writer.hpp"
 #include "archive/variable_table.hpp"
+#include "tests/archive/pe_image.hpp"
 
 namespace {
 
@@ -42,7 +45,8 @@ void make_files(const std::string& payload_path, const std::string& package_path
   }
   std::ofstream package(package_path, std::ios::binary | std::ios::trunc);
   record_writer writer(package);
-  std::istringstream stub_image(std::string(64 * 1024, 'S'));
+  // The archive is looked for only behind an image whose headers can be trusted.
+  std::istringstream stub_image(pe_image::make(64 * 1024));
   writer.write_stub_entry(stub_image, "Kestor.exe", record_format::stub_key);
   std::ifstream payload(payload_path, std::ios::binary);
   writer.write_file_entry("installer32", "payload.bin", payload);
@@ -74,16 +78,26 @@ int main() {
   const std::string theirs_command =
       "md5sum '" + payload + "' > /dev/null && cp '" + payload + "' '" + (dir / "theirs").string() + "/'";
 
+  // Each run starts alike: the copy of the run before removed and the dirty pages of every
+  // earlier write on disk, so that neither the truncation of an old copy nor the write-back of
+  // the last run's data (which competes for the processors) falls into a measured run.
+  const auto settle = [&dir] {
+    std::filesystem::remove(dir / "ours" / "payload.bin");
+    std::filesystem::remove(dir / "theirs" / "payload.bin");
+    sync();
+  };
   // Taken in turns, best of each, so that other load on the machine affects both alike.
   double ours = 1e9, theirs = 1e9;
   for (int round = 0; round < rounds; ++round) {
+    settle();
     ours = std::min(ours, seconds_of([&] {
       variable_table table;
       return extract_archive(package, ours_destination, false, table);
     }));
+    settle();
     theirs = std::min(theirs, seconds_of([&] { return std::system(theirs_command.c_str()) == 0; }));
   }
-  std::printf("payload %u MiB: extract_archive %.3f s, md5sum + cp %.3f s, ratio %.2f (goal <= 1.20)\n",
+  std::printf("payload %u MiB: extract_archive %.3f s, md5sum + cp %.3f s, ratio %.2f (goal <= 0.75)\n",
               payload_size >> 20, ours, theirs, ours / theirs);
   std::filesystem::remove_all(dir);
   return 0;

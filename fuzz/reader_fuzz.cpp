@@ -1,7 +1,7 @@
 // Fuzz entry for the package reader: the input is a whole package file. The extraction runs over
-// it in memory (image headers, tail search, entry walk, streamed verification and copy) and must
-// agree with a literal rendering of the reading rules that holds every record whole and searches
-// the tail one byte at a time: same answer, same table, same files written, same reports.
+// it in memory (image headers, tail search, entry walk, contents digested and written in one pass)
+// and must agree with a literal rendering of the reading rules that holds every record whole and
+// searches the tail one byte at a time: same answer, same table, same files written, same reports.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -107,9 +107,16 @@ class reference_reader {
         if (!read(text, flag)) break;
         r.table.emplace(key, text);
       } else if (kind == record_format::kind_file) {
-        if (!read(text, flag) || !read(content, flag)) break;
-        if (!key.empty()) r.table.emplace(key, text);
+        if (!read(text, flag)) break;
         const std::string target = destination + text;
+        if (!read(content, flag)) {
+          // The file is made before its content is read and taken away again when the content
+          // turns out damaged; an earlier file of that name was replaced by then. (The flag is
+          // true here, the tail record having been read, so only damage clears it.)
+          if (!flag && is_extractable_file_name(text) && creatable(target)) r.files.erase(target);
+          break;
+        }
+        if (!key.empty()) r.table.emplace(key, text);
         if (!is_extractable_file_name(text) || !creatable(target)) {
           r.reports.push_back(std::string(extraction_caption::extract_failed) + " " + target);
           r.answer = false;

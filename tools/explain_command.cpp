@@ -19,7 +19,9 @@
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
 #include "tools/json_writer.hpp"
+#include "tools/package_snapshot.hpp"
 #include "tools/quoted_text.hpp"
+#include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
 
 const char explain_help[] =
@@ -29,7 +31,8 @@ const char explain_help[] =
     "Shows what the stub would do when started from PACKAGE: the payload file it would start,\n"
     "the exact parameter string it would hand to it and the start directory, composed by the\n"
     "stub's own functions (the /V split and merge, the MSI log option, the %name% expansion,\n"
-    "the /L language) from the archive as the stub reads it. Nothing is written or run.\n"
+    "the /L language) from the archive as the stub reads it. Nothing is written or run. An\n"
+    "archive that gives a variable a key or value longer than 65536 bytes is refused.\n"
     "\n"
     "  --command-line TEXT   the command line the user starts the package with, without the\n"
     "                        program's name (default: empty); \"/s\" in it means silent\n"
@@ -151,14 +154,28 @@ explanation explain(const explain_options& options) {
 
   noted_failures failures;
   discarded_files files;
+  const package_snapshot snapshot = take_package_snapshot(options.package);
+  text_bound texts(held_text_limit);
   // Nothing to reset here: the log file is the user's machine's.
   const launch_plan plan = plan_launch(
       options.command_line, result.work_directory, result.table,
       [&](variable_table& table) {
-        return extract_archive(options.package, result.work_directory, table, failures, files);
+        return extract_archive(options.package, result.work_directory, table, failures, files, &texts);
       },
       reset_file_attributes_function(),
       [&options](const std::string& parameters) { return put_language_first(parameters, options.language); });
+  confirm_package_unchanged(options.package, snapshot);
+  if (!texts.cut.empty()) {
+    // What the stub composes from such a text cannot be shown from its first bytes, and no
+    // Windows command line could hold it anyway.
+    const auto& [key, cut] = *texts.cut.begin();
+    throw tool_error("the archive gives the variable " + shown_text(key, cut.key) + " a " +
+                     (is_cut(key, cut.key) ? "key of " + std::to_string(cut.key.size) + " bytes"
+                                           : "value of " + std::to_string(cut.value.size) + " bytes") +
+                     "; explain composes command lines only from texts of up to " +
+                     std::to_string(held_text_limit) + " bytes (a Windows command line holds at most 32767 "
+                     "characters): see 'kestor-pack list'");
+  }
   result.archive_ok = plan.archive_ok;
   result.boxes = failures.boxes;
   result.extracted = files.created;

@@ -12,9 +12,11 @@
 #include "archive/variable_table.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/package_snapshot.hpp"
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
 #include "tools/quoted_text.hpp"
+#include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
 
 const char extract_help[] =
@@ -22,9 +24,11 @@ const char extract_help[] =
     "\n"
     "Extracts PACKAGE into DIR with the stub's own extraction: every file entry is written\n"
     "under its stored name, in the order the stub meets it, and the variables the stub would\n"
-    "take from the archive are printed as \"KEY\" = \"TEXT\" (with C escapes). DIR is created\n"
-    "when it does not exist. Failures are reported with the captions of the stub's message\n"
-    "boxes.\n"
+    "take from the archive are printed as \"KEY\" = \"TEXT\" (with C escapes); a text longer than\n"
+    "65536 bytes is shown by its first 65536 bytes, its length and its MD5 digest. DIR is\n"
+    "created when it does not exist. Failures are reported with the captions of the stub's\n"
+    "message boxes. PACKAGE has to be a regular file; one that changes while it is read ends\n"
+    "the command with an error.\n"
     "\n"
     "Exit code 0 when the stub would accept the package and every file was written, 1\n"
     "otherwise, 2 for a wrong command line.\n";
@@ -83,6 +87,7 @@ class noting_output_files : public output_file_system {
       m_size += size;
       return true;
     }
+    bool finish(os_error& error) override { return m_file->finish(error); }
 
    private:
     std::unique_ptr<output_file> m_file;
@@ -106,6 +111,7 @@ int extract_command(const arguments& args) {
   if (operands.size() != 2) throw usage_error("give a package and a directory");
   const std::string& path = operands[0];
   std::string destination = operands[1];
+  const package_snapshot snapshot = take_package_snapshot(path);
 
   boost::system::error_code error;
   boost::filesystem::create_directories(destination, error);
@@ -120,20 +126,26 @@ int extract_command(const arguments& args) {
     reporter.report(extraction_caption::open_failed, path, open_error);
     return 1;
   }
-  boost::system::error_code size_error;
-  const std::uint64_t size = boost::filesystem::file_size(path, size_error);
-  progress_meter meter("extracting " + path, 0, size_error ? 0 : size);
+  progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
   progress_input_file archive(*file, meter);
 
   variable_table table;
   noting_output_files files;
-  const bool accepted = extract_archive(archive, path, destination, table, reporter, files);
+  text_bound texts(held_text_limit);
+  const bool accepted = extract_archive(archive, path, destination, table, reporter, files, &texts);
+  confirm_package_unchanged(path, snapshot);
 
   for (const auto& written : files.files()) {
     std::cout << "wrote " << written.path << " (" << written.size << " bytes)\n";
   }
   for (const auto& pair : table.entries()) {
-    std::cout << quoted_text(pair.first) << " = " << quoted_text(pair.second) << '\n';
+    const auto cut = texts.cut.find(pair.first);
+    if (cut == texts.cut.end()) {
+      std::cout << quoted_text(pair.first) << " = " << quoted_text(pair.second) << '\n';
+    } else {
+      std::cout << shown_text(pair.first, cut->second.key) << " = " << shown_text(pair.second, cut->second.value)
+                << '\n';
+    }
   }
   if (!accepted) {
     std::cerr << "kestor-pack extract: the stub does not accept " << path

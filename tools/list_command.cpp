@@ -10,6 +10,7 @@
 #include "tools/json_writer.hpp"
 #include "tools/package_reading.hpp"
 #include "tools/quoted_text.hpp"
+#include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
 
 const char list_help[] =
@@ -21,10 +22,13 @@ const char list_help[] =
     "bytes after the tail record (padding, the certificate table of a signature), where the part\n"
     "of the file the signature covers ends (the stub looks for the archive only there), warnings\n"
     "about bytes in the certificate table that signing never writes, and the verdict.\n"
-    "Nothing is written.\n"
+    "Nothing is written. A text longer than 65536 bytes is shown by its first 65536 bytes, its\n"
+    "length and its MD5 digest. PACKAGE has to be a regular file (it is read from its end); one\n"
+    "that changes while it is read ends the command with an error.\n"
     "\n"
     "  --json   the same as one JSON object; archive texts are bytes in the Windows ANSI code\n"
-    "           page, and each byte outside ASCII appears as the code point of its value\n"
+    "           page, and each byte outside ASCII appears as the code point of its value; a text\n"
+    "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5\n"
     "\n"
     "Exit code 0 when the stub accepts the package, 1 when it does not, 2 for a wrong command\n"
     "line.\n";
@@ -108,8 +112,8 @@ std::string refusal(const package_reading& reading) {
   if (!reading.region.trusted()) return std::string("no archive can be trusted: ") + describe(reading.region.fault);
   if (!reading.tail_found) return "no archive tail record found";
   if (reading.name_refused) {
-    const std::string& name = reading.entries.back().text;
-    return "the stub refuses to create the file " + quoted_text(name) + ": " + describe(check_file_name(name));
+    return "the stub refuses to create the file " + quoted_text(reading.refused_name) + ": " +
+           describe(check_file_name(reading.refused_name));
   }
   if (reading.outcome.stop == walk_stop::damaged) {
     return std::string("the ") + role_name(reading.outcome.role) + " record ending at offset " +
@@ -119,153 +123,180 @@ std::string refusal(const package_reading& reading) {
   return std::string();
 }
 
-void print_text(const std::string& path, const package_reading& reading) {
-  std::cout << "package " << path << ", " << reading.size << " bytes\n";
-  if (reading.tail_found) {
+// Text lines, each entry printed as soon as it has been read.
+class text_listing : public package_listener {
+ public:
+  explicit text_listing(const std::string& path) : m_path(path) {}
+
+  void on_start(const package_reading& reading) override {
+    std::cout << "package " << m_path << ", " << reading.size << " bytes\n";
+    if (!reading.tail_found) return;
     std::cout << "tail record ends at offset " << reading.tail_end << "\n";
     std::cout << "entries in reading order:\n";
-    int number = 0;
-    for (const archive_entry& entry : reading.entries) {
-      std::ostringstream line;
-      line << "  " << ++number << "  " << kind_name(entry.kind);
-      switch (entry.kind) {
-        case entry_kind::tail:
-          line << "  verified";
-          break;
-        case entry_kind::value:
-          line << "  " << quoted_text(entry.key) << " = " << quoted_text(entry.text) << "  "
-               << entry.text.size() << " bytes, verified";
-          break;
-        case entry_kind::file:
-          line << "  " << quoted_text(entry.key) << " -> " << quoted_text(entry.text) << "  "
-               << entry.content.size << " bytes at offset " << entry.content.position
-               << ", verified";
-          break;
-        case entry_kind::stub:
-          line << "  " << quoted_text(entry.key) << "  name and image not read";
-          break;
-        case entry_kind::unknown:
-          line << "  kind " << quoted_text(entry.kind_text) << "  key " << quoted_text(entry.key)
-               << "  skipped by the stub";
-          break;
-      }
-      std::cout << line.str() << '\n';
-    }
-    const walk_outcome& outcome = reading.outcome;
-    if (outcome.stop == walk_stop::unreadable || outcome.stop == walk_stop::damaged) {
-      std::cout << "reading stops: the " << role_name(outcome.role) << " record ending at offset "
-                << outcome.position
-                << (outcome.stop == walk_stop::damaged ? " fails its digest\n" : " cannot be read\n");
-    }
-    const trailing_bytes bytes = trailing(reading);
-    std::cout << "after the tail record: " << bytes.size << " bytes";
-    if (const auto& table = reading.region.certificate_table) {
-      std::cout << ": " << bytes.padding << " bytes of padding, the certificate table (" << table->size
-                << " bytes at offset " << table->offset << ")";
-      if (bytes.after_table > 0) std::cout << ", " << bytes.after_table << " bytes after the table";
-    }
-    std::cout << '\n';
   }
-  if (reading.region.trusted() && reading.opened) {
-    if (reading.region.certificate_table) {
-      std::cout << "signed part: up to offset " << reading.region.end << ", where the certificate table begins\n";
-    } else {
-      std::cout << "signed part: no certificate table, the archive is looked for up to the end of the file\n";
-    }
-  }
-  for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
-  const std::string reason = refusal(reading);
-  if (reason.empty()) {
-    std::cout << "verdict: accepted\n";
-  } else {
-    std::cout << "verdict: refused, " << reason;
-    const std::string caption = reading.failure_caption();
-    if (!caption.empty()) std::cout << " (the stub shows \"" << caption << "\")";
-    std::cout << '\n';
-  }
-}
 
-void print_json(const std::string& path, const package_reading& reading) {
-  json_writer json(std::cout);
-  json.begin_object();
-  json.member("package", path);
-  json.member("size", reading.size);
-  json.member("opened", reading.opened);
-  json.member("tail_found", reading.tail_found);
-  if (reading.tail_found) json.member("tail_end", reading.tail_end);
-  json.key("entries");
-  json.begin_array();
-  for (const archive_entry& entry : reading.entries) {
-    json.begin_object();
-    json.member("kind", kind_name(entry.kind));
-    json.member("kind_text", entry.kind_text);
-    if (entry.kind != entry_kind::tail) json.member("key", entry.key);
+  void on_entry(const archive_entry& entry) override {
+    std::ostringstream line;
+    line << "  " << ++m_number << "  " << kind_name(entry.kind);
     switch (entry.kind) {
+      case entry_kind::tail:
+        line << "  verified";
+        break;
       case entry_kind::value:
-        json.member("value", entry.text);
-        json.member("size", entry.text.size());
+        line << "  " << shown_text(entry.key, entry.key_extent) << " = " << shown_text(entry.text, entry.value_extent)
+             << "  " << entry.value_extent.size << " bytes, verified";
         break;
       case entry_kind::file:
-        json.member("name", entry.text);
-        json.member("size", entry.content.size);
-        json.member("offset", entry.content.position);
+        line << "  " << shown_text(entry.key, entry.key_extent) << " -> " << shown_text(entry.text, entry.value_extent)
+             << "  " << entry.content.size << " bytes at offset " << entry.content.position << ", verified";
+        break;
+      case entry_kind::stub:
+        line << "  " << shown_text(entry.key, entry.key_extent) << "  name and image not read";
+        break;
+      case entry_kind::unknown:
+        line << "  kind " << shown_text(entry.kind_text, entry.kind_extent) << "  key "
+             << shown_text(entry.key, entry.key_extent) << "  skipped by the stub";
+        break;
+    }
+    std::cout << line.str() << '\n';
+  }
+
+  void finish(const package_reading& reading) {
+    if (reading.tail_found) {
+      const walk_outcome& outcome = reading.outcome;
+      if (outcome.stop == walk_stop::unreadable || outcome.stop == walk_stop::damaged) {
+        std::cout << "reading stops: the " << role_name(outcome.role) << " record ending at offset "
+                  << outcome.position
+                  << (outcome.stop == walk_stop::damaged ? " fails its digest\n" : " cannot be read\n");
+      }
+      const trailing_bytes bytes = trailing(reading);
+      std::cout << "after the tail record: " << bytes.size << " bytes";
+      if (const auto& table = reading.region.certificate_table) {
+        std::cout << ": " << bytes.padding << " bytes of padding, the certificate table (" << table->size
+                  << " bytes at offset " << table->offset << ")";
+        if (bytes.after_table > 0) std::cout << ", " << bytes.after_table << " bytes after the table";
+      }
+      std::cout << '\n';
+    }
+    if (reading.region.trusted() && reading.opened) {
+      if (reading.region.certificate_table) {
+        std::cout << "signed part: up to offset " << reading.region.end << ", where the certificate table begins\n";
+      } else {
+        std::cout << "signed part: no certificate table, the archive is looked for up to the end of the file\n";
+      }
+    }
+    for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
+    const std::string reason = refusal(reading);
+    if (reason.empty()) {
+      std::cout << "verdict: accepted\n";
+    } else {
+      std::cout << "verdict: refused, " << reason;
+      const std::string caption = reading.failure_caption();
+      if (!caption.empty()) std::cout << " (the stub shows \"" << caption << "\")";
+      std::cout << '\n';
+    }
+  }
+
+ private:
+  const std::string& m_path;
+  int m_number = 0;
+};
+
+// One JSON object, each entry written as soon as it has been read.
+class json_listing : public package_listener {
+ public:
+  explicit json_listing(const std::string& path) : m_path(path), m_json(std::cout) {}
+
+  void on_start(const package_reading& reading) override {
+    m_json.begin_object();
+    m_json.member("package", m_path);
+    m_json.member("size", reading.size);
+    m_json.member("opened", reading.opened);
+    m_json.member("tail_found", reading.tail_found);
+    if (reading.tail_found) m_json.member("tail_end", reading.tail_end);
+    m_json.key("entries");
+    m_json.begin_array();
+  }
+
+  void on_entry(const archive_entry& entry) override {
+    m_json.begin_object();
+    m_json.member("kind", kind_name(entry.kind));
+    text_member(m_json, "kind_text", entry.kind_text, entry.kind_extent);
+    if (entry.kind != entry_kind::tail) text_member(m_json, "key", entry.key, entry.key_extent);
+    switch (entry.kind) {
+      case entry_kind::value:
+        text_member(m_json, "value", entry.text, entry.value_extent);
+        m_json.member("size", entry.value_extent.size);
+        break;
+      case entry_kind::file:
+        text_member(m_json, "name", entry.text, entry.value_extent);
+        m_json.member("size", entry.content.size);
+        m_json.member("offset", entry.content.position);
         break;
       default:
         break;
     }
-    json.member("digest", entry.kind == entry_kind::stub ? "not read" : "verified");
-    json.member("end", entry.end);
-    json.end_object();
+    m_json.member("digest", entry.kind == entry_kind::stub ? "not read" : "verified");
+    m_json.member("end", entry.end);
+    m_json.end_object();
   }
-  json.end_array();
-  if (reading.tail_found) {
-    json.key("stop");
-    json.begin_object();
-    json.member("reason", stop_name(reading));
-    if (reading.outcome.stop == walk_stop::unreadable || reading.outcome.stop == walk_stop::damaged) {
-      json.member("record", role_name(reading.outcome.role));
-      json.member("end", reading.outcome.position);
-    }
-    json.end_object();
-    const trailing_bytes bytes = trailing(reading);
-    json.key("after_tail");
-    json.begin_object();
-    json.member("offset", bytes.offset);
-    json.member("size", bytes.size);
-    json.member("padding", bytes.padding);
-    json.key("certificate_table");
-    if (const auto& table = reading.region.certificate_table) {
+
+  void finish(const package_reading& reading) {
+    json_writer& json = m_json;
+    json.end_array();
+    if (reading.tail_found) {
+      json.key("stop");
       json.begin_object();
-      json.member("offset", table->offset);
-      json.member("size", table->size);
+      json.member("reason", stop_name(reading));
+      if (reading.outcome.stop == walk_stop::unreadable || reading.outcome.stop == walk_stop::damaged) {
+        json.member("record", role_name(reading.outcome.role));
+        json.member("end", reading.outcome.position);
+      }
       json.end_object();
-    } else {
-      json.null();
+      const trailing_bytes bytes = trailing(reading);
+      json.key("after_tail");
+      json.begin_object();
+      json.member("offset", bytes.offset);
+      json.member("size", bytes.size);
+      json.member("padding", bytes.padding);
+      json.key("certificate_table");
+      if (const auto& table = reading.region.certificate_table) {
+        json.begin_object();
+        json.member("offset", table->offset);
+        json.member("size", table->size);
+        json.end_object();
+      } else {
+        json.null();
+      }
+      json.member("after_table", bytes.after_table);
+      json.end_object();
     }
-    json.member("after_table", bytes.after_table);
+    if (reading.opened) {
+      json.key("signed_region");
+      json.begin_object();
+      json.member("trusted", reading.region.trusted());
+      if (reading.region.trusted()) json.member("end", reading.region.end);
+      json.member("image_end", reading.region.image_end);
+      json.end_object();
+    }
+    json.key("warnings");
+    json.begin_array();
+    for (const std::string& warning : warnings(reading)) json.value(warning);
+    json.end_array();
+    json.member("accepted", reading.accepted());
+    const std::string reason = refusal(reading);
+    json.key("reason");
+    if (reason.empty()) json.null(); else json.value(reason);
+    const std::string caption = reading.failure_caption();
+    json.key("message_box");
+    if (caption.empty()) json.null(); else json.value(caption);
     json.end_object();
   }
-  if (reading.opened) {
-    json.key("signed_region");
-    json.begin_object();
-    json.member("trusted", reading.region.trusted());
-    if (reading.region.trusted()) json.member("end", reading.region.end);
-    json.member("image_end", reading.region.image_end);
-    json.end_object();
-  }
-  json.key("warnings");
-  json.begin_array();
-  for (const std::string& warning : warnings(reading)) json.value(warning);
-  json.end_array();
-  json.member("accepted", reading.accepted());
-  const std::string reason = refusal(reading);
-  json.key("reason");
-  if (reason.empty()) json.null(); else json.value(reason);
-  const std::string caption = reading.failure_caption();
-  json.key("message_box");
-  if (caption.empty()) json.null(); else json.value(caption);
-  json.end_object();
-}
+
+ private:
+  const std::string& m_path;
+  json_writer m_json;
+};
 
 }  // namespace
 
@@ -287,11 +318,15 @@ int list_command(const arguments& args) {
   }
   if (path.empty()) throw usage_error("no package given");
 
-  const package_reading reading = read_package(path);
+  package_reading reading;
   if (json) {
-    print_json(path, reading);
+    json_listing listing(path);
+    reading = read_package(path, listing);
+    listing.finish(reading);
   } else {
-    print_text(path, reading);
+    text_listing listing(path);
+    reading = read_package(path, listing);
+    listing.finish(reading);
   }
   return reading.accepted() ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 #include "tools/package_reading.hpp"
 
-#include <boost/filesystem.hpp>
 #include <memory>
 
 #include "archive/bounded_input_file.hpp"
@@ -9,20 +8,27 @@
 #include "archive/read_record.hpp"
 #include "archive/record_format.hpp"
 #include "archive/tail_search.hpp"
+#include "tools/package_snapshot.hpp"
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
+#include "tools/shown_text.hpp"
 
 namespace {
 
 class entry_collector : public archive_observer {
  public:
-  explicit entry_collector(package_reading& reading) : m_reading(reading) {}
+  entry_collector(package_reading& reading, package_listener& listener) : m_reading(reading), m_listener(listener) {}
 
-  bool on_entry(const archive_entry& entry, input_file&) override {
-    m_reading.entries.push_back(entry);
+  bool on_entry(const archive_entry& entry, entry_content& content) override {
+    // Nothing is written, but a file's content is verified before the entry counts: a damaged
+    // one ends the walk as the stub's extraction would end.
+    if (content.present() && content.read(nullptr).status != record_status::intact) return false;
+    ++m_reading.entries;
+    m_listener.on_entry(entry);
     // The stub's extraction stops at the first file it may not create.
     if (entry.kind == entry_kind::file && !is_extractable_file_name(entry.text)) {
       m_reading.name_refused = true;
+      m_reading.refused_name = entry.text;
       return false;
     }
     return true;
@@ -30,12 +36,34 @@ class entry_collector : public archive_observer {
 
  private:
   package_reading& m_reading;
+  package_listener& m_listener;
 };
 
-std::uint64_t file_size(const std::string& path) {
-  boost::system::error_code error;
-  const auto size = boost::filesystem::file_size(path, error);
-  return error ? 0 : size;
+// The headers, the tail search and the walk; `reading.size` is set.
+void read(const std::string& path, package_reading& reading, package_listener& listener) {
+  const std::unique_ptr<input_file> file = open_input_file(path, reading.error);
+  if (!file) return listener.on_start(reading);
+  reading.opened = true;
+
+  progress_meter meter("reading " + path, reading.size, reading.size);
+  progress_input_file archive(*file, meter);
+  reading.region = find_signed_region(archive);
+  if (!reading.region.trusted()) {
+    reading.error = reading.region.error;
+    return listener.on_start(reading);
+  }
+  if (reading.region.certificate_table)
+    reading.certificate_table = inspect_certificate_table(*file, *reading.region.certificate_table);
+  bounded_input_file signed_part(archive, reading.region.end);
+  if (!find_archive_tail(signed_part)) {
+    reading.error = last_os_error();
+    return listener.on_start(reading);
+  }
+  reading.tail_found = true;
+  reading.tail_end = signed_part.position();
+  listener.on_start(reading);
+  entry_collector collector(reading, listener);
+  reading.outcome = walk_archive(signed_part, collector, held_text_limit);
 }
 
 }  // namespace
@@ -47,31 +75,12 @@ std::string package_reading::failure_caption() const {
   return std::string();
 }
 
-package_reading read_package(const std::string& path) {
+package_reading read_package(const std::string& path, package_listener& listener) {
+  const package_snapshot snapshot = take_package_snapshot(path);
   package_reading reading;
-  reading.size = file_size(path);
-  const std::unique_ptr<input_file> file = open_input_file(path, reading.error);
-  if (!file) return reading;
-  reading.opened = true;
-
-  progress_meter meter("reading " + path, reading.size, reading.size);
-  progress_input_file archive(*file, meter);
-  reading.region = find_signed_region(archive);
-  if (!reading.region.trusted()) {
-    reading.error = reading.region.error;
-    return reading;
-  }
-  if (reading.region.certificate_table)
-    reading.certificate_table = inspect_certificate_table(*file, *reading.region.certificate_table);
-  bounded_input_file signed_part(archive, reading.region.end);
-  if (!find_archive_tail(signed_part)) {
-    reading.error = last_os_error();
-    return reading;
-  }
-  reading.tail_found = true;
-  reading.tail_end = signed_part.position();
-  entry_collector collector(reading);
-  reading.outcome = walk_archive(signed_part, collector);
+  reading.size = snapshot.size;
+  read(path, reading, listener);
+  confirm_package_unchanged(path, snapshot);
   return reading;
 }
 

@@ -39,8 +39,10 @@ void progress_meter::update(std::uint64_t done) {
   // Overwritten in place; the text is padded to the width of the longest line shown so far
   // (escape sequences are not understood by every Windows console).
   if (m_total > 0) {
+    // The tail search and the headers read a few bytes more than once: never past 100%.
+    const std::uint64_t share = done < m_total ? done * 100 / m_total : 100;
     width = std::fprintf(stderr, "\r%s: %llu%% (%llu of %llu MiB)", m_label.c_str(),
-                         static_cast<unsigned long long>(done * 100 / m_total), mib,
+                         static_cast<unsigned long long>(share), mib,
                          static_cast<unsigned long long>(m_total >> 20));
   } else {
     width = std::fprintf(stderr, "\r%s: %llu MiB", m_label.c_str(), mib);

@@ -318,6 +318,72 @@ TEST(extract_archive, names_close_to_refused_ones_are_extracted) {
   EXPECT_EQ(directory_files(work.path() / "dest"), expected);
 }
 
+// The machine's file system, noting what the extraction creates, writes and removes.
+class noting_files : public output_file_system {
+ public:
+  explicit noting_files(output_file_system& files) : m_files(files) {}
+
+  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
+    std::unique_ptr<output_file> file = m_files.create(path, error);
+    if (!file) return file;
+    created.push_back(path);
+    return std::make_unique<counted>(std::move(file), written[path]);
+  }
+  void remove(const std::string& path) override {
+    removed.push_back(path);
+    m_files.remove(path);
+  }
+
+  std::vector<std::string> created, removed;
+  std::map<std::string, std::size_t> written;
+
+ private:
+  class counted : public output_file {
+   public:
+    counted(std::unique_ptr<output_file> file, std::size_t& count) : m_file(std::move(file)), m_count(count) {}
+    bool write(const void* data, std::size_t size, os_error& error) override {
+      m_count += size;
+      return m_file->write(data, size, error);
+    }
+    bool finish(os_error& error) override { return m_file->finish(error); }
+
+   private:
+    std::unique_ptr<output_file> m_file;
+    std::size_t& m_count;
+  };
+
+  output_file_system& m_files;
+};
+
+// A content is written as it is read and digested, so damage far into it is found after much of
+// it has been written: that file goes again, and what was read before it keeps its effect.
+TEST(extract_archive, damage_in_the_middle_of_a_large_content_takes_its_file_away) {
+  scratch_directory work;
+  const std::string path = work.file("package.exe");
+  const std::string payload = sample_package::filler(5 * 1024 * 1024 + 3, 6);
+  package_builder b;
+  b.stub(small_stub());
+  damaged_file(b, "installer32", "setup.exe", payload);
+  write_bytes(path, b.file("readme", "early.txt", "read before").value("late", "y").tail().bytes());
+
+  held_output_files held;
+  for (output_file_system* system : {&system_output_files(), static_cast<output_file_system*>(&held)}) {
+    scratch_directory destination;
+    noting_files files(*system);
+    variable_table table = driver_table();
+    recording_reporter reporter;
+    EXPECT_FALSE(extract_archive(path, destination.destination(), table, reporter, files));
+    EXPECT_TRUE(reporter.reports.empty());
+    EXPECT_EQ(table.entries(), with_driver_values({{"late", "y"}, {"readme", "early.txt"}}));
+    const std::string target = destination.destination() + "setup.exe";
+    EXPECT_EQ(files.created, (std::vector<std::string>{destination.destination() + "early.txt", target}));
+    EXPECT_EQ(files.removed, std::vector<std::string>{target});
+    EXPECT_GT(files.written[target], payload.size() / 2);
+    held.release();
+    EXPECT_EQ(directory_files(destination.path()), (std::map<std::string, std::string>{{"early.txt", "read before"}}));
+  }
+}
+
 // Output that takes the first `limit` bytes and then fails like a full disk.
 class failing_files : public output_file_system {
  public:

@@ -1,6 +1,6 @@
 // Reading one record from its end: the three outcomes, the result flag, where the file is left,
-// and the same answers from the streamed verification and copy that the extraction uses for
-// file contents.
+// the same answers from the one-pass reading that digests and writes file contents, and texts
+// held in part.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,28 +99,69 @@ TEST(read_record, answers_and_result_flag) {
   }
 }
 
-TEST(read_record, streamed_verification_and_copy_agree_with_reading_whole) {
+TEST(read_record, one_pass_reading_agrees_with_reading_whole) {
   for (const record_case& c : record_cases()) {
     SCOPED_TRACE(c.name);
     memory_input_file file(c.bytes);
     ASSERT_TRUE(file.move(0, input_file::origin::end));
-    record_span span{99, 99};
-    ASSERT_EQ(verify_record(file, span), c.status);
-    if (c.status != record_status::intact) continue;
-    const std::uint32_t start = static_cast<std::uint32_t>(c.bytes.size() - 20 - c.content.size());
-    EXPECT_EQ(span.position, start);
-    EXPECT_EQ(span.size, c.content.size());
+    located_record record;
+    const bool located = locate_record(file, record);
+    if (!located) {
+      EXPECT_EQ(c.status, record_status::unreadable);
+      continue;
+    }
+    const std::uint32_t start = record.span.position;
     EXPECT_EQ(file.position(), start);
 
     memory_output_file out;
-    os_error error = 0;
-    ASSERT_TRUE(copy_record_content(file, span, out, error));
+    const content_reading reading = read_content(file, record, &out);
+    ASSERT_EQ(reading.status, c.status);
+    EXPECT_TRUE(reading.written);
+    // Every byte went out, once, whether or not the digest matched afterwards.
+    EXPECT_EQ(out.bytes.size(), record.span.size);
+    EXPECT_EQ(file.bytes_read(), 20u + record.span.size);
+    if (c.status != record_status::intact) continue;
+    EXPECT_EQ(start, c.bytes.size() - 20 - c.content.size());
     EXPECT_TRUE(out.bytes == c.content);
     EXPECT_EQ(file.position(), start);
     // Contents go through in pieces: memory does not grow with the record.
     if (c.content.size() > (1u << 20)) {
       EXPECT_GT(out.writes, 1);
     }
+  }
+}
+
+// A text longer than the limit keeps its first bytes; its length and digest tell the rest, and
+// damage beyond the kept bytes is still found.
+TEST(read_record, texts_beyond_a_limit_are_held_in_part) {
+  const std::string text = big_content();
+  std::string damaged = text;
+  damaged[text.size() - 3] = static_cast<char>(damaged[text.size() - 3] ^ 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint32_t limit;
+    record_status status;
+    std::string held;
+  } cases[] = {
+      {"within the limit", package_builder().record(text).bytes(), static_cast<std::uint32_t>(text.size()),
+       record_status::intact, text},
+      {"beyond the limit", package_builder().record(text).bytes(), 100, record_status::intact, text.substr(0, 100)},
+      {"damaged beyond the kept bytes", package_builder().record(damaged, md5(text).digest()).bytes(), 100,
+       record_status::damaged, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_input_file file(c.bytes);
+    ASSERT_TRUE(file.move(0, input_file::origin::end));
+    std::string held = "old";
+    text_extent extent;
+    ASSERT_EQ(load_text(file, c.limit, held, extent), c.status);
+    EXPECT_EQ(extent.size, text.size());
+    EXPECT_TRUE(extent.digest == md5(text).digest());
+    if (c.status != record_status::intact) continue;
+    EXPECT_TRUE(held == c.held);
+    EXPECT_EQ(file.position(), 0u);
   }
 }
 

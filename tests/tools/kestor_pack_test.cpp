@@ -2,6 +2,7 @@
 // stub's own reading code), and every way create refuses to write a package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -387,6 +388,74 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   EXPECT_EQ(escape_extract.code, 1);
   EXPECT_THAT(escape_extract.err, HasSubstr("Failed to extract file!"));
   EXPECT_FALSE(exists("evil.exe"));
+}
+
+// Texts of any length in little memory: beyond 64 KiB a text is shown by its first bytes, its
+// length and its digest, in every command and format.
+TEST_F(kestor_pack, long_texts_are_shown_cut_with_their_length_and_digest) {
+  const std::size_t held = 64 * 1024;
+  std::string long_value(held + 4464, 'v');
+  long_value[held - 1] = 'L';  // the last byte shown
+  long_value.back() = 'Z';     // only in the digest
+  const std::string digest = md5(long_value).digest();
+  std::string hex;
+  for (const char c : digest) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 0xf];
+  }
+  {
+    std::ostringstream package;
+    record_writer writer(package);
+    std::istringstream image(stub_image);
+    writer.write_stub_entry(image, "stub.exe", "stub");
+    writer.write_value_entry("long", long_value);
+    writer.write_value_entry("exact", std::string(held, 'e'));
+    writer.write_tail();
+    write("long.exe", package.str());
+  }
+  const std::string shown = "\"" + long_value.substr(0, held) + "\"... (" + std::to_string(long_value.size()) +
+                            " bytes in all, MD5 " + hex + ")";
+
+  const pack_result text = pack({"list", "long.exe"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("\"long\" = " + shown + "  " + std::to_string(long_value.size()) + " bytes"));
+  EXPECT_THAT(text.out, HasSubstr("\"exact\" = \"" + std::string(held, 'e') + "\"  65536 bytes"));
+
+  const pack_result json = pack({"list", "long.exe", "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const std::vector<pt::ptree> entries = json_entries(parse_json(json.out));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1].get<std::string>("value"), std::string(held, 'e'));
+  EXPECT_FALSE(entries[1].get_optional<bool>("value_truncated"));
+  EXPECT_EQ(entries[2].get<std::string>("value"), long_value.substr(0, held));
+  EXPECT_TRUE(entries[2].get<bool>("value_truncated"));
+  EXPECT_EQ(entries[2].get<std::size_t>("value_size"), long_value.size());
+  EXPECT_EQ(entries[2].get<std::string>("value_md5"), hex);
+
+  const pack_result extracted = pack({"extract", "long.exe", "work"});
+  EXPECT_EQ(extracted.code, 0) << extracted.err;
+  EXPECT_THAT(extracted.out, HasSubstr("\"long\" = " + shown + "\n"));
+
+  // No command line can be composed from a text that is not held whole.
+  const pack_result explained = pack({"explain", "long.exe"});
+  EXPECT_EQ(explained.code, 1);
+  EXPECT_THAT(explained.err, HasSubstr("gives the variable \"long\" a value of 70000 bytes"));
+  EXPECT_EQ(explained.out, "");
+}
+
+// A package is read from its end: a pipe is refused before anything is read or made.
+TEST_F(kestor_pack, packages_that_are_not_regular_files_are_refused) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", "pipe"}, {"list", "pipe", "--json"}, {"extract", "pipe", "work"}, {"explain", "pipe"}};
+  for (const auto& args : commands) {
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, 1) << ::testing::PrintToString(args);
+    EXPECT_THAT(result.err, HasSubstr("'pipe' is not a regular file")) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+  }
+  EXPECT_FALSE(exists("work"));
 }
 
 TEST_F(kestor_pack, explain_composes_what_the_stub_would_hand_to_the_payload) {
