@@ -1,8 +1,8 @@
 // kestor-pack extract: writes into a directory exactly what the stub would extract, and shows the
 // values it would take from the archive.
 #include <boost/filesystem.hpp>
-#include <deque>
 #include <iostream>
+#include <list>
 #include <memory>
 
 #include "archive/extract_archive.hpp"
@@ -35,11 +35,7 @@ const char extract_help[] =
 
 namespace {
 
-#if defined(_WIN32)
-constexpr char separator = '\\';
-#else
-constexpr char separator = '/';
-#endif
+constexpr char separator = static_cast<char>(boost::filesystem::path::preferred_separator);
 
 // The stub's message boxes, as lines on standard error.
 class error_stream_reporter : public failure_reporter {
@@ -61,21 +57,18 @@ class noting_output_files : public output_file_system {
   std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
     std::unique_ptr<output_file> file = system_output_files().create(path, error);
     if (!file) return file;
+    // A second entry of the same name replaces the file the first one wrote.
+    forget(path);
     m_written.push_back(written{path, 0});
     return std::make_unique<counted_file>(std::move(file), m_written.back().size);
   }
 
   void remove(const std::string& path) override {
     system_output_files().remove(path);
-    for (auto it = m_written.begin(); it != m_written.end(); ++it) {
-      if (it->path == path) {
-        m_written.erase(it);
-        break;
-      }
-    }
+    forget(path);
   }
 
-  const std::deque<written>& files() const { return m_written; }
+  const std::list<written>& files() const { return m_written; }
 
  private:
   class counted_file : public output_file {
@@ -94,8 +87,13 @@ class noting_output_files : public output_file_system {
     std::uint64_t& m_size;
   };
 
-  // Open files count into their entry by reference, which a deque keeps valid as it grows.
-  std::deque<written> m_written;
+  void forget(const std::string& path) {
+    m_written.remove_if([&path](const written& file) { return file.path == path; });
+  }
+
+  // The open file counts into its entry by reference, which a list keeps valid whatever else is
+  // added or taken away.
+  std::list<written> m_written;
 };
 
 }  // namespace

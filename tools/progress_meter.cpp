@@ -3,19 +3,11 @@
 #include <cstdio>
 #include <utility>
 
-#if defined(_WIN32)
-#include <io.h>
-#define KESTOR_ISATTY _isatty
-#else
-#include <unistd.h>
-#define KESTOR_ISATTY isatty
-#endif
+#include "tools/terminal.hpp"
 
 namespace {
 
 constexpr auto refresh_interval = std::chrono::milliseconds(200);
-
-bool standard_error_is_terminal() { return KESTOR_ISATTY(2) != 0; }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
 #include "archive/record_writer.hpp"
+#include "tests/archive/package_builder.hpp"
 #include "tests/archive/pe_image.hpp"
 #include "tests/tools/pack_runner.hpp"
 
@@ -298,6 +299,19 @@ TEST_F(kestor_pack, wrong_command_lines_end_with_exit_code_2) {
     EXPECT_EQ(result.code, 0) << command;
     EXPECT_THAT(result.out, HasSubstr(std::string("Usage: kestor-pack ") + command));
   }
+}
+
+// Two files stored under one name, the one the stub meets second damaged: its file replaced the
+// first one's and is taken away again, so extract reports no file of that name at all.
+TEST_F(kestor_pack, extract_reports_only_the_files_left_on_disk) {
+  const std::string damaged = std::string("damaged") + package_builder::little_endian(7) + md5("intact!").digest();
+  write("twice.exe", record(stub_image) + record("stub.exe") + record("stub") + record("stub") + damaged +
+                         record("same.bin") + record("b") + record("file") + record("newer") + record("same.bin") +
+                         record("a") + record("file") + record(marker));
+  const pack_result extracted = pack({"extract", "twice.exe", "work"});
+  EXPECT_EQ(extracted.code, 1);
+  EXPECT_FALSE(exists("work/same.bin"));
+  EXPECT_THAT(extracted.out, ::testing::Not(HasSubstr("same.bin (")));
 }
 
 TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
