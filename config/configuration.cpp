@@ -8,6 +8,7 @@
 #include "config/system_calls.hpp"
 #include "plinth/dump_handler.hpp"
 #include "plinth/exception.hpp"
+#include "plinth/read_sized_string.hpp"
 #include "plinth/unicode/convert.hpp"
 
 namespace config {
@@ -40,16 +41,13 @@ const DWORD longest_path = 32767;
 // system fills it to the last character (its sign of a cut path), so that a program started from
 // a deep folder still knows where it is.
 std::wstring module_path(HINSTANCE module) {
-  for (DWORD capacity = text_buffer;; capacity *= 2) {
-    std::wstring buffer(capacity, L'\0');
-    const DWORD length = calls().module_file_name(module, &buffer[0], capacity);
-    if (length == 0 || (length >= capacity && capacity > longest_path))
-      throw plinth::exception_w(L"Error. config::init. GetModuleFileName return 0.");
-    if (length < capacity) {
-      buffer.resize(length);
-      return buffer;
-    }
-  }
+  const std::wstring path = plinth::read_filled_string<wchar_t>(
+      [module](std::uint32_t size, wchar_t* buffer) {
+        return static_cast<std::uint32_t>(calls().module_file_name(module, buffer, size));
+      },
+      text_buffer, 2 * (longest_path + 1));
+  if (path.empty()) throw plinth::exception_w(L"Error. config::init. GetModuleFileName return 0.");
+  return path;
 }
 
 // A system folder with its trailing backslash; false when the system has none for the id.

@@ -2,17 +2,11 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "plinth/read_sized_string.hpp"
 
 std::string module_path() {
-  // GetModuleFileNameA fills the buffer completely and cuts the path when it does not fit; a
-  // result shorter than the buffer is the whole path.
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::string();
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    if (buffer.size() >= 32768 * 4) return std::string();  // beyond what any file path can be
-    buffer.resize(buffer.size() * 2);
-  }
+  // Read whole however deep the folder: a path cut at MAX_PATH would name another file.
+  return plinth::read_filled_string<char>(
+      [](std::uint32_t size, char* buffer) { return static_cast<std::uint32_t>(GetModuleFileNameA(nullptr, buffer, size)); },
+      MAX_PATH);
 }

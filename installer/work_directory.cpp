@@ -5,12 +5,12 @@
 #include <sddl.h>
 
 
-#include "installer/read_sized_string.hpp"
 #include "installer/remove_tree.hpp"
 #include "installer/show_message.hpp"
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
 #include "installer/work_directory_security.hpp"
+#include "plinth/read_sized_string.hpp"
 #include "plinth/unique_resource.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ bool create_directory(const std::string& path, void* descriptor) {
 std::string get_temp_path() {
   // A temporary path beyond 260 characters is read whole: falling back to "C:\Temp\" would
   // claim the system call failed and put an elevated run into a directory other users share.
-  return read_sized_string([](std::uint32_t size, char* buffer) {
+  return plinth::read_sized_string<char>([](std::uint32_t size, char* buffer) {
     return static_cast<std::uint32_t>(GetTempPathA(size, buffer));
   });
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "plinth/final_path.hpp"
+#include "plinth/read_sized_string.hpp"
 #include "plinth/unicode/convert.hpp"
 
 #include <windows.h>
@@ -15,19 +16,17 @@ namespace {
 // buffer is too small, or 0 on failure. The system's error code on failure, else 0.
 template <typename Call>
 DWORD path_from(Call call, std::wstring& path) {
-  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD error = 0;
+  path = read_sized_string<wchar_t>(
+      [&](std::uint32_t size, wchar_t* buffer) {
+        const DWORD length = call(buffer, size);
+        if (length == 0) error = GetLastError();
+        return length;
+      },
+      MAX_PATH);
   // A path that keeps growing between the calls is given up after a few rounds.
-  for (int round = 0; round < 4; ++round) {
-    const DWORD length = call(&buffer[0], static_cast<DWORD>(buffer.size()));
-    if (length == 0) return GetLastError();
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      path = std::move(buffer);
-      return 0;
-    }
-    buffer.resize(length);
-  }
-  return ERROR_INSUFFICIENT_BUFFER;
+  if (path.empty() && error == 0) error = ERROR_INSUFFICIENT_BUFFER;
+  return error;
 }
 
 // The path asked for as the system spells the file it names: complete, with long names where it

@@ -1,4 +1,4 @@
-#include "installer/read_sized_string.hpp"
+#include "plinth/read_sized_string.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ struct fake_call {
 };
 
 std::string read(fake_call& call) {
-  return read_sized_string([&](std::uint32_t size, char* buffer) { return call(size, buffer); });
+  return plinth::read_sized_string<char>([&](std::uint32_t size, char* buffer) { return call(size, buffer); });
 }
 
 TEST(read_sized_string, reads_a_short_text_in_one_call) {
