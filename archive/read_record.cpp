@@ -1,5 +1,7 @@
 #include "archive/read_record.hpp"
 
+#include <boost/endian/conversion.hpp>
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -49,9 +51,7 @@ bool locate_record(input_file& file, located_record& record) {
   if (!file.move(-overhead, input_file::origin::current) || !file.read(length, sizeof length))
     return false;
   record.stored_digest.assign(digest, sizeof digest);
-  const std::uint32_t size = static_cast<std::uint32_t>(length[0]) | (static_cast<std::uint32_t>(length[1]) << 8) |
-                             (static_cast<std::uint32_t>(length[2]) << 16) |
-                             (static_cast<std::uint32_t>(length[3]) << 24);
+  const std::uint32_t size = boost::endian::load_little_u32(length);
   // The content starts N + 4 bytes back. No package holds a content longer than 2^31 - 4 bytes,
   // the longest a signed 32-bit move can step over; a longer stored length is damage and must not
   // be turned into a move forward by wrapping around.

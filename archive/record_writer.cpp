@@ -1,5 +1,7 @@
 #include "archive/record_writer.hpp"
 
+#include <boost/endian/conversion.hpp>
+
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
 
@@ -39,10 +41,8 @@ void record_writer::put(const char* data, std::size_t size) {
 }
 
 void record_writer::finish_record(std::uint64_t content_size, const std::string& digest) {
-  const auto n = static_cast<std::uint32_t>(content_size);
-  const char length[record_format::length_size] = {
-      static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
-      static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 24) & 0xff)};
+  char length[record_format::length_size];
+  boost::endian::store_little_u32(reinterpret_cast<unsigned char*>(length), static_cast<std::uint32_t>(content_size));
   put(length, sizeof length);
   put(digest.data(), digest.size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Builds chunked-archive bytes in memory, record by record in file order, including the damage
 // that tests need: wrong digests, wrong lengths, stray bytes.
+#include <boost/endian/conversion.hpp>
 #include <cstdint>
 #include <string>
 
@@ -45,9 +46,9 @@ class package_builder {
   const std::string& bytes() const { return m_bytes; }
 
   static std::string little_endian(std::uint32_t n) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);
-    return bytes;
+    unsigned char bytes[4];
+    boost::endian::store_little_u32(bytes, n);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
 
  private:

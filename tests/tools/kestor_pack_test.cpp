@@ -36,10 +36,7 @@ const std::string stub_image = [] {
 
 // One record as the format has it, written out by hand: content, 32-bit length, MD5.
 std::string record(const std::string& content) {
-  const auto n = static_cast<std::uint32_t>(content.size());
-  std::string bytes = content;
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xff);
-  return bytes + md5(content).digest();
+  return content + package_builder::little_endian(static_cast<std::uint32_t>(content.size())) + md5(content).digest();
 }
 
 pt::ptree parse_json(const std::string& text) {
