@@ -102,9 +102,11 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
     return false;
   }
   bounded_input_file signed_part(archive, region.end);
-  if (!find_archive_tail(signed_part)) {
-    const os_error error = last_os_error();
-    reporter.report(extraction_caption::no_archive, archive_path, error);
+  const tail_search_result tail = find_archive_tail(signed_part);
+  if (!tail.found) {
+    // A failed move or read names its own code. A search that examined every window in vain
+    // reports the thread's last error as it stands, as the stub always has.
+    reporter.report(extraction_caption::no_archive, archive_path, tail.error != 0 ? tail.error : last_os_error());
     return false;
   }
   extraction observer(destination, table, reporter, files, bound);

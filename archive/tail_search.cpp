@@ -16,29 +16,24 @@
 namespace {
 
 constexpr std::uint32_t marker_size = static_cast<std::uint32_t>(record_format::tail_marker_size);
-constexpr std::int32_t step_back = static_cast<std::int32_t>(marker_size) + 1;  // 23
 // The lowest window starts here: a move back 23 that reaches 22 or less ends the search.
 constexpr std::uint32_t lowest_window = marker_size + 1;
 constexpr std::uint32_t block_size = 64 * 1024;
 
-// Leaves the file as the byte-by-byte search leaves it when it gives up: after the window at 23
-// it stands at 45 and its last call is the move back 23 that reaches 22.
-bool give_up(input_file& file) {
-  if (move_to(file, lowest_window + marker_size)) file.move(-step_back, input_file::origin::current);
-  return false;
+tail_search_result failed(const input_file& file) {
+  tail_search_result result;
+  result.error = file.error();
+  return result;
 }
 
 }  // namespace
 
-bool find_archive_tail(input_file& file, std::uint32_t from) {
-  if (!file.move(0, input_file::origin::end)) return false;
+tail_search_result find_archive_tail(input_file& file, std::uint32_t from) {
+  if (!file.move(0, input_file::origin::end)) return failed(file);
   const std::uint32_t size = file.position();
   const std::uint32_t lowest = std::max(lowest_window, from);
-  if (std::uint64_t{size} < std::uint64_t{lowest} + marker_size + 1) {
-    // No window: the first move back 23 fails (size < 23) or reaches 22 or less.
-    file.move(-step_back, input_file::origin::current);
-    return false;
-  }
+  // No window: the first move back 23 would fail (size < 23) or reach 22 or less.
+  if (std::uint64_t{size} < std::uint64_t{lowest} + marker_size + 1) return {};
 
   const std::string_view marker(record_format::tail_marker, marker_size);
   std::vector<char> block(std::min<std::uint32_t>(block_size, size - 1 - lowest));
@@ -47,18 +42,20 @@ bool find_archive_tail(input_file& file, std::uint32_t from) {
     const std::uint32_t block_start =
         block_end - lowest > block.size() ? block_end - static_cast<std::uint32_t>(block.size()) : lowest;
     const std::uint32_t length = block_end - block_start;
-    if (!move_to(file, block_start) || !file.read(block.data(), length)) return give_up(file);
+    if (!move_to(file, block_start) || !file.read(block.data(), length)) return failed(file);
     const std::size_t found = std::string_view(block.data(), length).rfind(marker);
     if (found != std::string_view::npos) {
       // Where the search stands after reading the matching window, then past the length and
       // digest behind the marker: the end of the tail record. Whether those 20 bytes are there is
       // for the reading of the record to find out.
-      const std::uint32_t window_end = block_start + static_cast<std::uint32_t>(found) + marker_size;
-      if (move_to(file, window_end))
-        file.move(static_cast<std::int32_t>(record_format::overhead), input_file::origin::current);
-      return true;
+      tail_search_result result;
+      result.found = true;
+      result.end = block_start + static_cast<std::uint32_t>(found) + marker_size +
+                   static_cast<std::uint32_t>(record_format::overhead);
+      move_to(file, result.end);
+      return result;
     }
-    if (block_start == lowest) return give_up(file);
+    if (block_start == lowest) return {};
     block_end = block_start + marker_size - 1;
   }
 }

@@ -60,12 +60,10 @@ certificate_table_contents inspect_certificate_table(input_file& file, const fil
     // A whole archive may have been put there; name its tail record if it has an intact one.
     bounded_input_file table_part(file, static_cast<std::uint32_t>(table.end()));
     std::string marker;
-    if (find_archive_tail(table_part, contents.signature_end)) {
-      const std::uint32_t tail_end = table_part.position();
-      if (load_record(table_part, marker) == record_status::intact &&
-          marker == std::string(record_format::tail_marker, record_format::tail_marker_size))
-        contents.tail_end = tail_end;
-    }
+    const tail_search_result tail = find_archive_tail(table_part, contents.signature_end);
+    if (tail.found && load_record(table_part, marker) == record_status::intact &&
+        marker == std::string(record_format::tail_marker, record_format::tail_marker_size))
+      contents.tail_end = tail.end;
   }
   return contents;
 }

@@ -55,12 +55,13 @@ void read(const std::string& path, package_reading& reading, package_listener& l
   if (reading.region.certificate_table)
     reading.certificate_table = inspect_certificate_table(*file, *reading.region.certificate_table);
   bounded_input_file signed_part(archive, reading.region.end);
-  if (!find_archive_tail(signed_part)) {
-    reading.error = last_os_error();
+  const tail_search_result tail = find_archive_tail(signed_part);
+  if (!tail.found) {
+    reading.error = tail.error;
     return listener.on_start(reading);
   }
   reading.tail_found = true;
-  reading.tail_end = signed_part.position();
+  reading.tail_end = tail.end;
   listener.on_start(reading);
   entry_collector collector(reading, listener);
   reading.outcome = walk_archive(signed_part, collector, held_text_limit);
@@ -91,8 +92,9 @@ bool carries_archive(const std::string& path, signed_region& region, std::uint32
   region = find_signed_region(*file);
   if (!region.trusted()) return false;
   bounded_input_file signed_part(*file, region.end);
-  if (!find_archive_tail(signed_part)) return false;
-  tail_end = signed_part.position();
+  const tail_search_result tail = find_archive_tail(signed_part);
+  if (!tail.found) return false;
+  tail_end = tail.end;
   std::string content;
   return load_record(signed_part, content) == record_status::intact &&
          content == std::string(record_format::tail_marker, record_format::tail_marker_size);

@@ -131,7 +131,9 @@ TEST(signed_region, layouts) {
     EXPECT_EQ(region.image_end, 0x400u);
 
     bounded_input_file signed_part(file, region.end);
-    ASSERT_TRUE(find_archive_tail(signed_part));
+    const tail_search_result tail = find_archive_tail(signed_part);
+    ASSERT_TRUE(tail.found);
+    EXPECT_EQ(tail.end, archive_end);
     EXPECT_EQ(signed_part.position(), archive_end);
   }
 }

@@ -1,6 +1,6 @@
 // The block-wise tail search against the search it replaces: a move back 23 bytes and a 22-byte
-// read for every byte, from the end. Both must agree on the answer and on where they leave the
-// file, whatever the file holds.
+// read for every byte, from the end. Both must agree on the answer and on where the tail record
+// ends, whatever the file holds.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,10 +32,15 @@ void expect_same_as_byte_by_byte(const std::string& bytes, const std::string& la
   memory_input_file expected_file(bytes);
   memory_input_file file(bytes);
   const bool expected = byte_by_byte_search(expected_file);
-  EXPECT_EQ(find_archive_tail(file), expected) << label;
+  const tail_search_result result = find_archive_tail(file);
+  EXPECT_EQ(result.found, expected) << label;
+  if (!expected) {
+    // Every window examined, none failing: no error of a call to name.
+    EXPECT_EQ(result.error, 0u) << label;
+    return;
+  }
+  EXPECT_EQ(result.end, expected_file.position()) << label;
   EXPECT_EQ(file.position(), expected_file.position()) << label;
-  // The thread's last error, reported when the search fails, is the one the last call left.
-  EXPECT_EQ(file.last_call(), expected_file.last_call()) << label;
 }
 
 std::string noise(std::size_t size, std::mt19937& random) {
@@ -86,10 +91,25 @@ TEST(tail_search, reads_the_trailing_bytes_in_blocks) {
   // A tail record behind a megabyte of trailing data that holds no marker.
   std::string bytes = std::string(1000, 'a') + marker + std::string(20, '\0') + std::string(1 << 20, 'b');
   memory_input_file file(bytes);
-  ASSERT_TRUE(find_archive_tail(file));
+  ASSERT_TRUE(find_archive_tail(file).found);
   EXPECT_EQ(file.position(), 1000u + 22 + 20);
   EXPECT_LT(file.reads(), 40u);
   EXPECT_LT(file.bytes_read(), 2u * bytes.size());
+}
+
+// A read that fails: its code comes back with the answer.
+class failing_reads : public memory_input_file {
+ public:
+  using memory_input_file::memory_input_file;
+  bool read(void*, std::uint32_t) override { return false; }
+  os_error error() const override { return 5; }
+};
+
+TEST(tail_search, a_failed_read_gives_its_code) {
+  failing_reads file(std::string(1000, 'x'));
+  const tail_search_result result = find_archive_tail(file);
+  EXPECT_FALSE(result.found);
+  EXPECT_EQ(result.error, 5u);
 }
 
 }  // namespace
