@@ -1,7 +1,8 @@
 #include "tools/json_writer.hpp"
 
-#include <cstdio>
 #include <ostream>
+
+#include "plinth/quoted_bytes.hpp"
 
 void json_writer::indent() {
   m_out << '\n' << std::string(2 * m_empty.size(), ' ');
@@ -65,25 +66,4 @@ void json_writer::null() {
   m_out << "null";
 }
 
-void json_writer::write_string(const std::string& text) {
-  m_out << '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': m_out << "\\\""; break;
-      case '\\': m_out << "\\\\"; break;
-      case '\n': m_out << "\\n"; break;
-      case '\r': m_out << "\\r"; break;
-      case '\t': m_out << "\\t"; break;
-      default:
-        if (byte < 0x20 || byte >= 0x7f) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-          m_out << escaped;
-        } else {
-          m_out << c;
-        }
-    }
-  }
-  m_out << '"';
-}
+void json_writer::write_string(const std::string& text) { m_out << plinth::quoted_bytes(text, plinth::byte_form::json); }

@@ -2,9 +2,9 @@
 
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <map>
 
+#include "plinth/quoted_bytes.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace test_support {
@@ -70,26 +70,7 @@ std::string message_text(HWND dialog) {
 }
 
 void write_escaped(std::ostream& out, const std::string& text) {
-  out << '"';
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\r': out << "\\r"; break;
-      case '\n': out << "\\n"; break;
-      case '\t': out << "\\t"; break;
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof(hex), "\\x%02x", byte);
-          out << hex;
-        } else {
-          out << c;
-        }
-    }
-  }
-  out << '"';
+  out << plinth::quoted_bytes(text, plinth::byte_form::hex, false);
 }
 
 }  // namespace
