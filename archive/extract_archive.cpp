@@ -7,6 +7,7 @@
 #include "archive/signed_region.hpp"
 #include "archive/tail_search.hpp"
 #include "archive/variable_table.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ class extraction : public archive_observer {
   }
 
   bool failed(const std::string& target, os_error error) {
-    m_reporter.report(extraction_caption::extract_failed, target, error);
+    m_reporter.report(messages::extract_failed_caption, target, error);
     return false;
   }
 
@@ -98,7 +99,7 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
   // trusted leave no archive at all rather than one read from the end of the file.
   const signed_region region = find_signed_region(archive);
   if (!region.trusted()) {
-    reporter.report(extraction_caption::no_archive, archive_path, region.error);
+    reporter.report(messages::no_archive_caption, archive_path, region.error);
     return false;
   }
   bounded_input_file signed_part(archive, region.end);
@@ -106,7 +107,7 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
   if (!tail.found) {
     // A failed move or read names its own code. A search that examined every window in vain
     // reports the thread's last error as it stands, as the stub always has.
-    reporter.report(extraction_caption::no_archive, archive_path, tail.error != 0 ? tail.error : last_os_error());
+    reporter.report(messages::no_archive_caption, archive_path, tail.error != 0 ? tail.error : last_os_error());
     return false;
   }
   extraction observer(destination, table, reporter, files, bound);
@@ -119,13 +120,8 @@ bool extract_archive(const std::string& archive_path, const std::string& destina
   os_error error = 0;
   const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
   if (!archive) {
-    reporter.report(extraction_caption::open_failed, archive_path, error);
+    reporter.report(messages::open_failed_caption, archive_path, error);
     return false;
   }
   return extract_archive(*archive, archive_path, destination, table, reporter, files, bound);
-}
-
-bool extract_archive(std::string archive_path, std::string destination, bool silent, variable_table& table) {
-  system_failure_reporter reporter(silent);
-  return extract_archive(archive_path, destination, table, reporter, system_output_files());
 }

@@ -2,8 +2,10 @@
 // Extraction of the chunked archive appended to a package: every file entry is written into the
 // destination directory, every value entry (and the key of every file entry) is put into the
 // variable table without replacing a key already present. The answer is true only for a
-// complete, intact archive whose files could all be written; failures are reported through
-// message boxes (none when silent), never by an exception.
+// complete, intact archive whose files could all be written; failures are reported through the
+// caller's failure_reporter (the stub's shows message boxes, none when silent), never by an
+// exception. `destination` ends with the path separator; stored file names are appended to it
+// directly.
 #include <map>
 #include <string>
 
@@ -13,16 +15,6 @@
 #include "archive/read_record.hpp"
 
 class variable_table;
-
-struct extraction_caption {
-  static constexpr char open_failed[] = "Failed to open archive!";
-  static constexpr char no_archive[] = "Failed to initialize archive!";
-  static constexpr char extract_failed[] = "Failed to extract file!";
-};
-
-// `destination` ends with the path separator; stored file names are appended to it directly.
-bool extract_archive(std::string archive_path, std::string destination, bool silent,
-                     variable_table& table);
 
 // Texts in bounded memory, for the packer: a key, value or file name longer than `limit` bytes
 // is held, and put into the table, as its first `limit` bytes (load_text). Each pair put into the

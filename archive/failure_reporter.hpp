@@ -1,6 +1,7 @@
 #pragma once
-// How the extraction tells the user what went wrong: a caption, and the text "File: " path
-// "\rError: " and the system's text for an error code.
+// How the extraction tells what went wrong: a caption (resources/messages.hpp), and the text
+// "File: " path "\rError: " and the system's text for an error code. The caller decides how it is
+// shown: the stub as a message box, the packer on its output.
 #include <string>
 
 #include "archive/os_error.hpp"
@@ -13,14 +14,3 @@ class failure_reporter {
 
 // "File: " + path + "\rError: " + the system's text for `code`.
 std::string failure_text(const std::string& path, os_error code);
-
-// A message box without owner and with an OK button on Windows, the caption and text on
-// standard error elsewhere; nothing at all when silent.
-class system_failure_reporter : public failure_reporter {
- public:
-  explicit system_failure_reporter(bool silent) : m_silent(silent) {}
-  void report(const std::string& caption, const std::string& path, os_error code) override;
-
- private:
-  bool m_silent;
-};

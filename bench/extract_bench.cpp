@@ -23,6 +23,14 @@
 
 namespace {
 
+// A failure goes to standard error; the run then counts as failed.
+class stderr_reporter : public failure_reporter {
+ public:
+  void report(const std::string& caption, const std::string& path, os_error code) override {
+    std::fprintf(stderr, "%s %s\n", caption.c_str(), failure_text(path, code).c_str());
+  }
+};
+
 constexpr std::uint32_t payload_size = 512u << 20;
 constexpr std::uint32_t block = 1u << 20;
 constexpr int rounds = 5;
@@ -92,7 +100,8 @@ int main() {
     settle();
     ours = std::min(ours, seconds_of([&] {
       variable_table table;
-      return extract_archive(package, ours_destination, false, table);
+      stderr_reporter reporter;
+      return extract_archive(package, ours_destination, table, reporter, system_output_files());
     }));
     settle();
     theirs = std::min(theirs, seconds_of([&] { return std::system(theirs_command.c_str()) == 0; }));

@@ -17,6 +17,7 @@
 #include "archive/record_format.hpp"
 #include "archive/variable_table.hpp"
 #include "tests/archive/memory_input_file.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 
@@ -77,14 +78,14 @@ class reference_reader {
     reading r;
     std::int64_t size = 0;
     if (!signed_part_size(size)) {
-      r.reports.push_back(std::string(extraction_caption::no_archive) + " package");
+      r.reports.push_back(std::string(messages::no_archive_caption) + " package");
       return r;
     }
     m_bytes = m_bytes.substr(0, static_cast<std::size_t>(size));
     m_position = size;
     for (;;) {
       if (m_position - 23 < 0 || m_position - 23 <= 22) {
-        r.reports.push_back(std::string(extraction_caption::no_archive) + " package");
+        r.reports.push_back(std::string(messages::no_archive_caption) + " package");
         return r;
       }
       m_position -= 23;
@@ -118,7 +119,7 @@ class reference_reader {
         }
         if (!key.empty()) r.table.emplace(key, text);
         if (!is_extractable_file_name(text) || !creatable(target)) {
-          r.reports.push_back(std::string(extraction_caption::extract_failed) + " " + target);
+          r.reports.push_back(std::string(messages::extract_failed_caption) + " " + target);
           r.answer = false;
           return r;
         }

@@ -1,6 +1,7 @@
 #include "installer/launch_payload.hpp"
 
 #include "installer/show_message.hpp"
+#include "resources/messages.hpp"
 #include "installer/work_directory_path.hpp"
 #include "plinth/log/log.hpp"
 #include "plinth/unique_handle.hpp"
@@ -42,18 +43,18 @@ int launch_payload(const std::string& file, const std::string& parameters,
   }
 
   if (file.empty() || !shell_execute(&info)) {
-    show_message(silent, "Unable to spawn process", "ShellExecuteEx failed");
+    show_message(silent, messages::spawn_failed_text, messages::spawn_failed_caption);
     return 1;
   }
   const plinth::unique_handle process(info.hProcess);
 
   if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
-    show_message(silent, "Unable to wait for process", "WaitForSingleObject failed");
+    show_message(silent, messages::wait_failed_text, messages::wait_failed_caption);
     return 1;
   }
   DWORD exit_code = 0;
   if (!GetExitCodeProcess(process.get(), &exit_code)) {
-    show_message(silent, "Unable to get process exit code", "GetExitCodeProcess failed");
+    show_message(silent, messages::exit_code_failed_text, messages::exit_code_failed_caption);
     return 1;
   }
   // All 32 bits: codes above 255 and negative ones mean something to the payload's callers.

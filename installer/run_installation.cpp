@@ -6,7 +6,6 @@
 #include <string>
 
 #include "archive/extract_archive.hpp"
-#include "archive/failure_reporter.hpp"
 #include "archive/output_file.hpp"
 #include "archive/variable_table.hpp"
 #include "config/configuration.hpp"
@@ -14,7 +13,8 @@
 #include "installer/installer_language.hpp"
 #include "installer/launch_payload.hpp"
 #include "installer/launch_plan.hpp"
-#include "installer/messages.hpp"
+#include "installer/message_box_reporter.hpp"
+#include "resources/messages.hpp"
 #include "installer/module_path.hpp"
 #include "installer/reset_file_attributes.hpp"
 #include "installer/show_message.hpp"
@@ -63,7 +63,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
 
   // The extracted files stay held, closed to writers, until the payload has ended.
   held_output_files extracted;
-  system_failure_reporter reporter(silent);
+  message_box_reporter reporter(silent);
   const std::wstring product = config::product_name();
   const launch_plan plan = plan_launch(
       command_line, work_directory, table,

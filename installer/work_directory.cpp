@@ -10,6 +10,7 @@
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
 #include "installer/work_directory_security.hpp"
+#include "resources/messages.hpp"
 #include "plinth/read_sized_string.hpp"
 #include "plinth/unique_resource.hpp"
 
@@ -52,7 +53,7 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
                                       const directory_creator& create) {
   std::string temp = temp_path;
   if (temp.empty()) {
-    show_message(silent, "Unable to get Temporary Directory", "GetTempPath failed");
+    show_message(silent, messages::no_temp_path_text, messages::no_temp_path_caption);
     temp = "C:\\Temp\\";
   }
   // Normally there already; the fall-back may have to be made. A failure shows below.

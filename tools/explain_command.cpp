@@ -14,7 +14,7 @@
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
 #include "installer/launch_plan.hpp"
-#include "installer/messages.hpp"
+#include "resources/messages.hpp"
 #include "installer/work_directory_path.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"

@@ -18,6 +18,7 @@
 #include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
+#include "resources/messages.hpp"
 
 const char extract_help[] =
     "Usage: kestor-pack extract PACKAGE DIR\n"
@@ -121,7 +122,7 @@ int extract_command(const arguments& args) {
   os_error open_error = 0;
   const std::unique_ptr<input_file> file = open_input_file(path, open_error);
   if (!file) {
-    reporter.report(extraction_caption::open_failed, path, open_error);
+    reporter.report(messages::open_failed_caption, path, open_error);
     return 1;
   }
   progress_meter meter("extracting " + path, snapshot.size, snapshot.size);

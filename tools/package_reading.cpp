@@ -12,6 +12,7 @@
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
 #include "tools/shown_text.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 
@@ -70,9 +71,9 @@ void read(const std::string& path, package_reading& reading, package_listener& l
 }  // namespace
 
 std::string package_reading::failure_caption() const {
-  if (!opened) return extraction_caption::open_failed;
-  if (!region.trusted() || !tail_found) return extraction_caption::no_archive;
-  if (name_refused) return extraction_caption::extract_failed;
+  if (!opened) return messages::open_failed_caption;
+  if (!region.trusted() || !tail_found) return messages::no_archive_caption;
+  if (name_refused) return messages::extract_failed_caption;
   return std::string();
 }
 

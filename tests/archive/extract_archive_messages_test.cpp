@@ -1,6 +1,5 @@
-// What the user sees of a failed extraction through the stub's own entry: a message box on
-// Windows (caption, and "File: " path "\rError: " the system's text), standard error natively;
-// nothing when silent, with the same answer.
+// What the user sees of a failed extraction through the stub's reporter: a message box (caption,
+// and "File: " path "\rError: " the system's text); nothing when silent, with the same answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +7,14 @@
 
 #include "archive/extract_archive.hpp"
 #include "archive/variable_table.hpp"
+#include "installer/message_box_reporter.hpp"
+#include "resources/messages.hpp"
 #include "tests/archive/file_error_codes.hpp"
 #include "tests/archive/package_builder.hpp"
 #include "tests/archive/sample_package.hpp"
 #include "tests/archive/scratch_directory.hpp"
 
-#ifdef _WIN32
 #include "tests/support/message_box_watcher.hpp"
-#endif
 
 namespace {
 
@@ -33,22 +32,11 @@ struct run_result {
 run_result run(const std::string& archive, const std::string& destination, bool silent) {
   variable_table table;
   run_result result;
-#ifdef _WIN32
   test_support::message_box_watcher watcher;
-  result.answer = extract_archive(archive, destination, silent, table);
+  message_box_reporter reporter(silent);
+  result.answer = extract_archive(archive, destination, table, reporter, system_output_files());
   EXPECT_TRUE(watcher.settle());
   for (const auto& box : watcher.boxes()) result.messages.push_back({box.caption, box.text});
-#else
-  testing::internal::CaptureStderr();
-  result.answer = extract_archive(archive, destination, silent, table);
-  const std::string out = testing::internal::GetCapturedStderr();
-  // The caption on one line, the text (which holds a carriage return) on the next.
-  if (!out.empty()) {
-    const std::size_t first = out.find('\n');
-    EXPECT_EQ(out.back(), '\n');
-    result.messages.push_back({out.substr(0, first), out.substr(first + 1, out.size() - first - 2)});
-  }
-#endif
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/archive/pe_image.hpp"
 #include "tests/archive/sample_package.hpp"
 #include "tests/archive/scratch_directory.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 
@@ -171,17 +172,17 @@ std::vector<extraction_case> extraction_cases() {
          return package_builder().stub(small_stub()).value("early", "x").file("k", "p.exe", "data")
              .value("late", "y").tail().bytes();
        },
-       false, {{"late", "y"}, {"k", "p.exe"}}, {}, {extraction_caption::extract_failed}, true},
+       false, {{"late", "y"}, {"k", "p.exe"}}, {}, {messages::extract_failed_caption}, true},
       {"no marker anywhere (some other program)",
-       [] { return sample_package::filler(70000, 4); }, false, {}, {}, {extraction_caption::no_archive}},
+       [] { return sample_package::filler(70000, 4); }, false, {}, {}, {messages::no_archive_caption}},
       {"a bare stub: the marker among its constants is no tail record",
        [] { return sample_package::stub_image(); }, false, {}, {}, {}},
       {"a file too short for the headers of an image: no archive",
        [] { return std::string(23, 'x') + record_format::tail_marker + "x"; }, false, {}, {},
-       {extraction_caption::no_archive}},
+       {messages::no_archive_caption}},
       {"only a marker ending at the last byte: not examined",
        [] { return pe_image::make() + record_format::tail_marker; }, false, {}, {},
-       {extraction_caption::no_archive}},
+       {messages::no_archive_caption}},
       {"a marker ending at the last byte after a package is not met",
        [] { return package_builder().stub(small_stub()).value("a", "1").tail().raw(record_format::tail_marker).bytes(); },
        true, {{"a", "1"}}, {}, {}},
@@ -214,7 +215,7 @@ std::vector<extraction_case> extraction_cases() {
          pe_image::set_certificate_table(package, 0x4000, static_cast<std::uint32_t>(package.size()) - 0x4000);
          return package;
        },
-       false, {}, {}, {extraction_caption::no_archive}},
+       false, {}, {}, {messages::no_archive_caption}},
   };
 }
 
@@ -245,7 +246,7 @@ TEST(extract_archive, cases) {
     ASSERT_EQ(reporter.reports.size(), c.reports.size());
     for (std::size_t i = 0; i < c.reports.size(); ++i) {
       EXPECT_EQ(reporter.reports[i].caption, c.reports[i]);
-      if (c.reports[i] == std::string(extraction_caption::extract_failed)) {
+      if (c.reports[i] == std::string(messages::extract_failed_caption)) {
         EXPECT_EQ(reporter.reports[i], (report{c.reports[i], scratch_directory::with_separator(destination) + "p.exe",
                                                path_not_found}));
       } else {
@@ -262,7 +263,7 @@ TEST(extract_archive, an_archive_that_cannot_be_opened) {
   recording_reporter reporter;
   const std::string path = work.file("absent.exe");
   EXPECT_FALSE(extract_archive(path, work.destination(), table, reporter, system_output_files()));
-  EXPECT_EQ(reporter.reports, (std::vector<report>{{extraction_caption::open_failed, path, file_not_found}}));
+  EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::open_failed_caption, path, file_not_found}}));
 }
 
 TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_refused) {
@@ -289,7 +290,7 @@ TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_ref
     recording_reporter reporter;
     EXPECT_FALSE(extract_archive(path, destination, table, reporter, system_output_files()));
     EXPECT_EQ(reporter.reports,
-              (std::vector<report>{{extraction_caption::extract_failed, destination + name, invalid_name_error()}}));
+              (std::vector<report>{{messages::extract_failed_caption, destination + name, invalid_name_error()}}));
     // Nothing was written, neither in the destination nor beside it.
     EXPECT_TRUE(directory_files(work.path() / "dest").empty());
     EXPECT_EQ(directory_files(work.path()).size(), 2u);  // the package and the destination
@@ -433,7 +434,7 @@ TEST(extract_archive, a_failed_write_leaves_no_truncated_file) {
     recording_reporter reporter;
     EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
     EXPECT_EQ(reporter.reports,
-              (std::vector<report>{{extraction_caption::extract_failed, destination + "setup.exe", disk_full_error()}}));
+              (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", disk_full_error()}}));
     EXPECT_EQ(files.created, std::vector<std::string>{destination + "setup.exe"});
     EXPECT_EQ(files.removed, files.created);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/extract_archive.hpp"
+#include "installer/message_box_reporter.hpp"
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
 #include "archive/variable_table.hpp"
@@ -81,7 +82,9 @@ TEST(extract_large, payload_over_one_gibibyte_in_bounded_memory) {
   std::filesystem::create_directory(work.path() / "out");
 
   variable_table table;
-  EXPECT_TRUE(extract_archive(package, scratch_directory::with_separator(work.path() / "out"), true, table));
+  message_box_reporter silent(true);
+  EXPECT_TRUE(extract_archive(package, scratch_directory::with_separator(work.path() / "out"), table, silent,
+                              system_output_files()));
   const std::size_t peak = peak_working_set();
   std::printf("peak working set after extraction: %.1f MiB\n", peak / 1048576.0);
   EXPECT_LT(peak, 64u << 20);

@@ -17,6 +17,7 @@
 #include "tests/support/process.hpp"
 #include "tests/support/test_programs.hpp"
 #include "tests/support/host_file_system.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(held_output_files, a_name_someone_else_took_is_not_written_through) {
     variable_table table;
     silent_reporter reporter;
     EXPECT_FALSE(extract_archive(work.file("package.exe"), destination, table, reporter, files));
-    EXPECT_EQ(reporter.captions, std::vector<std::string>{extraction_caption::extract_failed});
+    EXPECT_EQ(reporter.captions, std::vector<std::string>{messages::extract_failed_caption});
     EXPECT_EQ(reporter.codes, std::vector<os_error>{ERROR_FILE_EXISTS});
     EXPECT_EQ(test_support::read_file(victim), "precious");
   }
