@@ -2,28 +2,25 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <cstdint>
 
+#include "plinth/read_sized_string.hpp"
 #include "tests/support/system_error.hpp"
 
 namespace test_support {
 
 std::optional<std::string> get_env_var(const std::string& name) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableA(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
-        return std::nullopt;
-      }
-      return std::string();
-    }
-    if (length < buffer.size()) {
-      return std::string(buffer.data(), length);
-    }
-    buffer.resize(length + 1);
-  }
+  bool missing = false;
+  std::string value = plinth::read_sized_string<char>(
+      [&](std::uint32_t size, char* buffer) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableA(name.c_str(), buffer, size);
+        if (length == 0) missing = GetLastError() == ERROR_ENVVAR_NOT_FOUND;
+        return static_cast<std::uint32_t>(length);
+      },
+      256);
+  if (missing) return std::nullopt;
+  return value;
 }
 
 static void set_env_var(const std::string& name, const std::optional<std::string>& value) {
