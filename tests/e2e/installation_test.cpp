@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "resources/messages.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/message_box_watcher.hpp"
 #include "tests/support/named_event.hpp"
@@ -631,9 +632,9 @@ class payload_replacer {
 };
 
 // The payload is extracted first and held while a large file is extracted after it, which gives
-// the replacer time; still the genuine payload runs (the replacement would end with 0xBADBFFFF and
-// write no report). Once the payload has ended the run lets its files go, and what the replacer
-// does then no longer matters.
+// the replacer time; still the replacement never runs (it would end with 0xBADBFFFF and write no
+// report): the genuine payload runs, or the run refuses the package. Once the payload has ended
+// the run lets its files go, and what the replacer does then no longer matters.
 TEST_F(installation, an_extracted_payload_cannot_be_replaced_before_it_starts) {
   const std::string big = packages::instance().scratch("big.bin");
   write_file(big, std::string(96 << 20, 'b'));
@@ -651,10 +652,18 @@ TEST_F(installation, an_extracted_payload_cannot_be_replaced_before_it_starts) {
     const payload_replacer replacer(temp(), windows_path(KESTOR_E2E_REPLACEMENT_EXE), report_path());
     result = run(package, "", "5");
   }
-  EXPECT_EQ(result.exit_code, 5u);
-  EXPECT_THAT(result.boxes, IsEmpty());
-  ASSERT_TRUE(result.report.has_value());
-  EXPECT_EQ(result.payload_file.substr(result.payload_file.size() - sizeof payload_name + 1), payload_name);
+  if (result.report) {
+    EXPECT_EQ(result.exit_code, 5u);
+    EXPECT_THAT(result.boxes, IsEmpty());
+    EXPECT_EQ(result.payload_file.substr(result.payload_file.size() - sizeof payload_name + 1), payload_name);
+  } else {
+    // The replacer had the payload open in the instant between its writing and its holding: the
+    // run refuses it as a file it could not extract, and starts nothing.
+    EXPECT_EQ(result.exit_code, 1u);
+    ASSERT_EQ(result.boxes.size(), 2u);
+    EXPECT_EQ(result.boxes[0].caption, messages::extract_failed_caption);
+    EXPECT_EQ(result.boxes[1], invalid_archive);
+  }
 }
 
 // A stub killed while its payload runs leaves the mutex abandoned; the next run takes it.
