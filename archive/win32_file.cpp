@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
+#include "plinth/plain_file.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace {
@@ -119,27 +121,13 @@ class win32_output_file_system : public output_file_system {
   void remove(const std::string& path) override { DeleteFileA(path.c_str()); }
 };
 
-// What a handle has open: a plain file with a single name, and which one.
-struct plain_file {
-  bool plain = false;
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-
-  explicit plain_file(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handle, &information)) return;
-    plain = (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-            information.nNumberOfLinks == 1;
-    volume = information.dwVolumeSerialNumber;
-    index_high = information.nFileIndexHigh;
-    index_low = information.nFileIndexLow;
-  }
-  bool same_as(const plain_file& other) const {
-    return plain && other.plain && volume == other.volume && index_high == other.index_high &&
-           index_low == other.index_low;
-  }
-};
+// What a handle has open, when it is a plain file with a single name; none otherwise.
+std::optional<plinth::file_identity> plain_file(HANDLE handle) {
+  plinth::file_facts facts;
+  unsigned long error = 0;
+  if (!plinth::facts_of(handle, facts, error) || !facts.plain()) return std::nullopt;
+  return facts.identity;
+}
 
 }  // namespace
 
@@ -153,7 +141,7 @@ bool win32_output_file::finish(os_error& error) {
   // A handle that may still write keeps the system from mapping the file as a program, so the
   // writing one goes, and a reading one that denies writers takes its place. Whoever opened the
   // file in between still has it open then, and the new handle cannot be had.
-  const plain_file written(m_handle.get());
+  const std::optional<plinth::file_identity> written = plain_file(m_handle.get());
   m_handle.reset();
   plinth::unique_handle reader(CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -161,7 +149,8 @@ bool win32_output_file::finish(os_error& error) {
     error = GetLastError();
     return false;
   }
-  if (!plain_file(reader.get()).same_as(written)) {
+  const std::optional<plinth::file_identity> reopened = plain_file(reader.get());
+  if (!written || !reopened || !(*reopened == *written)) {
     error = ERROR_INVALID_DATA;
     return false;
   }
@@ -185,7 +174,7 @@ std::unique_ptr<output_file> held_output_files::create(const std::string& path, 
     error = GetLastError();
     return nullptr;
   }
-  if (!plain_file(handle.get()).plain) {
+  if (!plain_file(handle.get())) {
     error = ERROR_INVALID_DATA;
     return nullptr;
   }

@@ -17,14 +17,11 @@ std::wstring without_trailing_separator(std::wstring path) {
 }
 
 // The identity of a plain directory (neither a reparse point nor a file); false for anything else.
-bool directory_identity(HANDLE handle, file_identity& identity) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) return false;
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return false;
-  identity.volume = information.dwVolumeSerialNumber;
-  identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+bool directory_identity(HANDLE handle, plinth::file_identity& identity) {
+  plinth::file_facts facts;
+  unsigned long error = 0;
+  if (!plinth::facts_of(handle, facts, error) || !facts.directory || facts.reparse_point) return false;
+  identity = facts.identity;
   return true;
 }
 
@@ -54,7 +51,7 @@ bool held_directory::remove() {
   plinth::unique_handle handle(CreateFileA(m_path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, open_directory, nullptr));
-  file_identity identity;
+  plinth::file_identity identity;
   if (!handle || !directory_identity(handle.get(), identity) || !(identity == m_identity)) return false;
   FILE_DISPOSITION_INFO disposition = {TRUE};
   return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;

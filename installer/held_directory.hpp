@@ -3,17 +3,10 @@
 // following a link, checked to be the directory that was meant, and shared for reading and writing
 // but never for deletion. It is removed through a handle, and only while it is still that
 // directory, never by a path alone.
-#include <cstdint>
 #include <string>
 
+#include "plinth/plain_file.hpp"
 #include "plinth/unique_handle.hpp"
-
-// Which file or directory a handle has open, whatever its path.
-struct file_identity {
-  std::uint32_t volume = 0;
-  std::uint64_t index = 0;
-  bool operator==(const file_identity& other) const { return volume == other.volume && index == other.index; }
-};
 
 class held_directory {
  public:
@@ -37,7 +30,7 @@ class held_directory {
  private:
   std::string m_path;
   plinth::unique_handle m_handle;
-  file_identity m_identity;
+  plinth::file_identity m_identity;
 };
 
 // The system's final path ("C:\..." or "\\server\share\...", long names, links resolved) of the

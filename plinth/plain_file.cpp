@@ -53,14 +53,10 @@ DWORD full_long_path(const std::string& path, std::wstring& full) {
 
 plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& error) {
   if (GetFileType(file) != FILE_TYPE_DISK) return plain_file_fault::not_a_plain_file;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) {
-    error = GetLastError();
-    return plain_file_fault::unverifiable;
-  }
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-    return plain_file_fault::not_a_plain_file;
-  if (info.nNumberOfLinks != 1) return plain_file_fault::several_links;
+  file_facts facts;
+  if (!facts_of(file, facts, error)) return plain_file_fault::unverifiable;
+  if (facts.directory || facts.reparse_point) return plain_file_fault::not_a_plain_file;
+  if (facts.links != 1) return plain_file_fault::several_links;
 
   // A link the system followed anyway (a file system whose links are no reparse points) shows
   // in the path of what was opened.
@@ -72,6 +68,20 @@ plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& er
 }
 
 }  // namespace
+
+bool facts_of(void* handle, file_facts& facts, unsigned long& error) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) {
+    error = GetLastError();
+    return false;
+  }
+  facts.identity.volume = information.dwVolumeSerialNumber;
+  facts.identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  facts.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.reparse_point = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.links = information.nNumberOfLinks;
+  return true;
+}
 
 std::wstring final_path_of(void* handle, unsigned long& error) {
   std::wstring final_path;

@@ -36,6 +36,28 @@ enum class when_missing { fail, create };
 // through.
 plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing);
 
+// Which file or directory a handle has open, whatever its path.
+struct file_identity {
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+  bool operator==(const file_identity& other) const { return volume == other.volume && index == other.index; }
+};
+
+// What the system says of an open file or directory.
+struct file_facts {
+  file_identity identity;
+  bool directory = false;
+  bool reparse_point = false;  // a link, a junction, another reparse point
+  unsigned long links = 0;     // the names it has (hard links)
+
+  // A file with this one name: no directory, no link.
+  bool plain() const { return !directory && !reparse_point && links == 1; }
+};
+
+// The facts of the file or directory open in `handle`; false, with the system's error code in
+// `error`, when they cannot be had.
+bool facts_of(void* handle, file_facts& facts, unsigned long& error);
+
 // The path the system reports for an open file or directory, in the form the path functions use
 // ("C:\dir\file", "\\server\share\file"); empty, with the system's error code in `error`, when
 // it cannot tell.
