@@ -12,6 +12,7 @@
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
+#include "archive/win32_input_file.hpp"
 #include "plinth/plain_file.hpp"
 #include "plinth/unique_handle.hpp"
 
@@ -190,6 +191,10 @@ void held_output_files::release() { m_holding->files.clear(); }
 
 std::unique_ptr<input_file> open_input_file(const std::string& path, os_error& error) {
   return open<win32_input_file>(path, GENERIC_READ, OPEN_EXISTING, error);
+}
+
+std::unique_ptr<input_file> input_file_from_handle(plinth::unique_handle handle) {
+  return std::make_unique<win32_input_file>(std::move(handle));
 }
 
 output_file_system& system_output_files() {

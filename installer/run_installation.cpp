@@ -10,12 +10,12 @@
 #include "archive/variable_table.hpp"
 #include "config/configuration.hpp"
 #include "installer/command_line.hpp"
+#include "installer/held_package.hpp"
 #include "installer/installer_language.hpp"
 #include "installer/launch_payload.hpp"
 #include "installer/launch_plan.hpp"
 #include "installer/message_box_reporter.hpp"
 #include "resources/messages.hpp"
-#include "installer/module_path.hpp"
 #include "installer/reset_file_attributes.hpp"
 #include "installer/show_message.hpp"
 #include "installer/work_directory.hpp"
@@ -45,6 +45,14 @@ bool open_log() {
 // handler, which leaves the work directory in place for inspection.
 int install(HINSTANCE instance, const std::string& command_line, bool silent, bool log_ready,
             variable_table& table) {
+  // The package is held before anything else, and the archive is read from it alone.
+  const held_package package = hold_own_package();
+  if (!package.held()) {
+    if (log_ready) plinth::log::writef("Package refused: %s", package.refusal.c_str());
+    show_message(silent, messages::invalid_archive_text, messages::invalid_archive_caption);
+    return 1;
+  }
+
   config::bootstrap(instance);
 
   std::optional<plinth::real_mutex> instance_mutex;
@@ -68,7 +76,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   const launch_plan plan = plan_launch(
       command_line, work_directory, table,
       [&](variable_table& archive_table) {
-        return extract_archive(module_path(), work_directory, archive_table, reporter, extracted);
+        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, extracted);
       },
       reset_file_attributes,
       [&product](const std::string& parameters) { return add_language(parameters, product); });

@@ -1,12 +1,12 @@
 #include "installer/work_directory.hpp"
 
 #include <windows.h>
-#include <bcrypt.h>
 #include <sddl.h>
 
 
 #include "installer/remove_tree.hpp"
 #include "installer/show_message.hpp"
+#include "installer/system_random.hpp"
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
 #include "installer/work_directory_security.hpp"
@@ -41,12 +41,10 @@ std::string get_temp_path() {
 
 held_directory make_work_directory(bool silent) {
   // Names drawn from the clock can be planted in advance; random ones cannot.
-  std::uint32_t bits = 0;
   const std::string temp = get_temp_path();
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&bits), sizeof bits,
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-    return {};
-  return make_work_directory_in(temp, random_work_directory_number(bits), silent);
+  const std::optional<std::uint32_t> bits = system_random_bits();
+  if (!bits) return {};
+  return make_work_directory_in(temp, random_work_directory_number(*bits), silent);
 }
 
 held_directory make_work_directory_in(const std::string& temp_path, std::int32_t first_number, bool silent, int tries,

@@ -13,5 +13,6 @@ void registry_key_traits::close(value_type value) noexcept { RegCloseKey(value);
 void module_traits::close(value_type value) noexcept { FreeLibrary(value); }
 void local_memory_traits::close(value_type value) noexcept { LocalFree(value); }
 void process_heap_memory_traits::close(value_type value) noexcept { HeapFree(GetProcessHeap(), 0, value); }
+void mapped_view_traits::close(value_type value) noexcept { UnmapViewOfFile(value); }
 
 }  // namespace plinth

@@ -106,11 +106,17 @@ struct process_heap_memory_traits : null_means_none<void*> {
   static void close(value_type value) noexcept;
 };
 
+// A view of a file mapping (MapViewOfFile): UnmapViewOfFile.
+struct mapped_view_traits : null_means_none<const void*> {
+  static void close(value_type value) noexcept;
+};
+
 using unique_handle = unique_resource<kernel_handle_traits>;
 using unique_find_handle = unique_resource<find_handle_traits>;
 using unique_key = unique_resource<registry_key_traits>;
 using unique_module = unique_resource<module_traits>;
 using unique_local_memory = unique_resource<local_memory_traits>;
 using unique_heap_memory = unique_resource<process_heap_memory_traits>;
+using unique_mapped_view = unique_resource<mapped_view_traits>;
 
 }  // namespace plinth
