@@ -7,13 +7,12 @@
 
 #include "archive/win32_input_file.hpp"
 #include "plinth/format.hpp"
+#include "resources/messages.hpp"
 #include "plinth/read_sized_string.hpp"
 #include "plinth/unique_resource.hpp"
 #include "plinth/unicode/convert.hpp"
 
 namespace {
-
-constexpr char neutral_name[] = "the installation package";
 
 // The longest path the system's wide calls accept, with its terminator.
 constexpr std::uint32_t longest_path = 32768;
@@ -34,7 +33,7 @@ std::string report_name(const std::wstring& path) {
     if (plinth::unicode::to_wide(narrow, CP_ACP) == path) return narrow;
   } catch (...) {
   }
-  return neutral_name;
+  return messages::unnamed_package;
 }
 
 std::string with_error(const char* what, unsigned long error) {
@@ -70,7 +69,7 @@ std::string prove_running_image(HANDLE file) {
 
 held_package hold_own_package() {
   held_package package;
-  package.name = neutral_name;
+  package.name = messages::unnamed_package;
   const std::wstring path = own_module_path();
   if (path.empty()) {
     package.refusal = with_error("the package's path cannot be read", GetLastError());

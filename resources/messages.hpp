@@ -9,6 +9,8 @@ namespace messages {
 inline constexpr char open_failed_caption[] = "Failed to open archive!";
 inline constexpr char no_archive_caption[] = "Failed to initialize archive!";
 inline constexpr char extract_failed_caption[] = "Failed to extract file!";
+// The path shown for the package itself when its own path would not survive the ANSI code page.
+inline constexpr char unnamed_package[] = "the installation package";
 
 inline constexpr char no_temp_path_text[] = "Unable to get Temporary Directory";
 inline constexpr char no_temp_path_caption[] = "GetTempPath failed";

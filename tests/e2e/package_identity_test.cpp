@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/endian/conversion.hpp>
+
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,7 +174,9 @@ TEST_F(package_identity, a_file_put_at_the_package_path_after_the_start_never_ru
     message_box_watcher watcher;
     started_process started = start_wide(wide(path), CREATE_SUSPENDED);
     ASSERT_TRUE(MoveFileA(path.c_str(), moved.c_str())) << GetLastError();
-    if (replace) ASSERT_TRUE(CopyFileA(other.c_str(), path.c_str(), FALSE)) << GetLastError();
+    if (replace) {
+      ASSERT_TRUE(CopyFileA(other.c_str(), path.c_str(), FALSE)) << GetLastError();
+    }
     ASSERT_NE(ResumeThread(started.thread.get()), static_cast<DWORD>(-1));
     const run_result result = finish(started, watcher);
 
@@ -214,6 +219,30 @@ TEST_F(package_identity, a_package_whose_name_the_code_page_would_change_runs_it
     expect_genuine_payload(result);
     DeleteFileW(path.c_str());
   }
+}
+
+// Messages name the package by a path only when that path is the package's: a name the code page
+// would change is replaced by a neutral one. The stub here names a certificate table beyond its
+// end, so it finds no archive it could trust and says so with the package's name.
+TEST_F(package_identity, a_package_path_the_code_page_would_change_is_not_named_in_messages) {
+  std::string stub = read_file(windows_path(KESTOR_E2E_STUB_EXE));
+  const auto at = [&stub](std::uint32_t offset) { return reinterpret_cast<unsigned char*>(&stub[offset]); };
+  // The certificate table's entry: the fifth data directory of the PE32 optional header.
+  const std::uint32_t entry = boost::endian::load_little_u32(at(0x3c)) + 24 + 96 + 4 * 8;
+  boost::endian::store_little_u32(at(entry), static_cast<std::uint32_t>(stub.size()));
+  boost::endian::store_little_u32(at(entry + 4), 16);
+  const std::string written = m_packages.file("no-archive.exe");
+  write_file(written, stub);
+  const std::wstring path = wide(m_packages.path()) + L"\\evil\xFF3C" L"no-archive.exe";
+  ASSERT_TRUE(MoveFileW(wide(written).c_str(), path.c_str())) << GetLastError();
+
+  const run_result result = run(path);
+  EXPECT_EQ(result.exit_code, 1u);
+  ASSERT_EQ(result.boxes.size(), 2u);
+  EXPECT_EQ(result.boxes[0].caption, messages::no_archive_caption);
+  EXPECT_THAT(result.boxes[0].text, ::testing::StartsWith(std::string("File: ") + messages::unnamed_package + "\r"));
+  EXPECT_EQ(result.boxes[1], invalid_archive);
+  EXPECT_THAT(result.work_directories, IsEmpty());
 }
 
 // A bcrypt.dll beside the package, with the loader told to prefer it, as Windows does for every
