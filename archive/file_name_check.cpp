@@ -13,14 +13,15 @@ bool equal_ignoring_case(const std::string& text, const char* word) {
   return true;
 }
 
-// A numbered port: COM or LPT and one digit from 1 to 9. The system also takes the superscript
-// digits 1, 2 and 3 of the Latin-1 characters (bytes B9, B2, B3) for digits here.
+// A numbered port: COM or LPT and one digit. Newer Windows releases reserve the digit 0 as well,
+// and the system also takes the superscript digits 1, 2 and 3 of the Latin-1 characters (bytes
+// B9, B2, B3) for digits here.
 bool is_port_name(const std::string& stem) {
   if (stem.size() != 4) return false;
   const std::string prefix = stem.substr(0, 3);
   if (!equal_ignoring_case(prefix, "COM") && !equal_ignoring_case(prefix, "LPT")) return false;
   const unsigned char digit = static_cast<unsigned char>(stem[3]);
-  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 // The system takes a name for a device when the part before its first dot, without the blanks at
@@ -71,7 +72,7 @@ const char* describe(file_name_fault fault) {
     case file_name_fault::trailing_dot_or_space:
       return "Windows drops a dot or space at the end of a name, so another file would be written";
     case file_name_fault::device_name:
-      return "Windows opens a device for CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9, "
+      return "Windows opens a device for CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9 and LPT0-LPT9, "
              "also with an extension";
   }
   return "";

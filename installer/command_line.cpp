@@ -99,6 +99,4 @@ void add_msi_log(variable_table& table, const std::string& work_directory,
   }
 }
 
-std::string payload_file(variable_table& table, const std::string& work_directory) {
-  return work_directory + expand_variables(table.get("executable32"), table);
-}
+std::string payload_name(variable_table& table) { return expand_variables(table.get("executable32"), table); }

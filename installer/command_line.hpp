@@ -40,6 +40,5 @@ std::string msi_log_path(const std::string& work_directory);
 void add_msi_log(variable_table& table, const std::string& work_directory,
                  const reset_file_attributes_function& reset_attributes);
 
-// The payload program: the work directory (with its trailing backslash) followed by the expanded
-// "executable32"; the work directory itself when that value is absent or empty.
-std::string payload_file(variable_table& table, const std::string& work_directory);
+// The payload program's name: the expanded "executable32" (empty when it is absent or empty).
+std::string payload_name(variable_table& table);

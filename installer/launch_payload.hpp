@@ -7,18 +7,27 @@
 #include <string>
 
 // The shell's launch call; tests put a stand-in in its place.
-using shell_execute_function = std::function<BOOL(SHELLEXECUTEINFOA* info)>;
+using shell_execute_function = std::function<BOOL(SHELLEXECUTEINFOW* info)>;
+
+struct launch_outcome {
+  int exit_code = 1;
+  // The shell gave the file to a program that was already running (a document handed over by
+  // DDE, an application that reuses its instance): there is no process to wait for, and the
+  // files in the work directory now belong to that program.
+  bool handed_over = false;
+};
 
 // Starts `file` with `parameters` in `start_directory` with the file's default verb, shown
 // normally, waits for it without a time-out and returns its exit code unchanged (any 32-bit
 // value). Returns 1 after a message box (unless silent) when the file is empty or cannot be
-// started, or when the wait or the exit code fails. With `log_ready` the launch is logged first:
+// started, or when the wait or the exit code fails. A launch the shell reports as done without a
+// process is not waited on: exit code 0, handed over. With `log_ready` the launch is logged first:
 // an empty line, the product name, "File: ...", "Parameters: ...", an empty line.
-int launch_payload(const std::string& file, const std::string& parameters,
-                   const std::string& start_directory, bool silent, bool log_ready,
-                   const std::wstring& product_name);
+launch_outcome launch_payload(const std::string& file, const std::string& parameters,
+                              const std::string& start_directory, bool silent, bool log_ready,
+                              const std::wstring& product_name);
 
-// The same with the given launch call in place of ShellExecuteExA.
-int launch_payload(const std::string& file, const std::string& parameters,
-                   const std::string& start_directory, bool silent, bool log_ready,
-                   const std::wstring& product_name, const shell_execute_function& shell_execute);
+// The same with the given launch call in place of ShellExecuteExW.
+launch_outcome launch_payload(const std::string& file, const std::string& parameters,
+                              const std::string& start_directory, bool silent, bool log_ready,
+                              const std::wstring& product_name, const shell_execute_function& shell_execute);

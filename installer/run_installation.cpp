@@ -7,6 +7,7 @@
 
 #include "archive/extract_archive.hpp"
 #include "archive/output_file.hpp"
+#include "archive/recorded_output_files.hpp"
 #include "archive/variable_table.hpp"
 #include "config/configuration.hpp"
 #include "installer/command_line.hpp"
@@ -69,31 +70,41 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   }
   const std::string& work_directory = work.path();
 
-  // The extracted files stay held, closed to writers, until the payload has ended.
+  // The extracted files stay held, closed to writers, until the payload has ended; the payload
+  // must be one of them.
   held_output_files extracted;
+  recorded_output_files recorded(extracted, work_directory);
   message_box_reporter reporter(silent);
   const std::wstring product = config::product_name();
   const launch_plan plan = plan_launch(
       command_line, work_directory, table,
       [&](variable_table& archive_table) {
-        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, extracted);
+        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, recorded);
       },
       reset_file_attributes,
-      [&product](const std::string& parameters) { return add_language(parameters, product); });
+      [&product](const std::string& parameters) { return add_language(parameters, product); },
+      recorded.finished());
 
-  int exit_code = 1;
+  launch_outcome outcome;
   if (!plan.archive_ok) {
     show_message(silent, messages::invalid_archive_text, messages::invalid_archive_caption);
+  } else if (!plan.launch.allowed()) {
+    if (log_ready) {
+      plinth::log::writef("Not started: %s (error %lu): %s", plan.payload.c_str(), plan.launch.error_code(),
+                          plan.launch.reason().c_str());
+    }
+    show_message(silent, messages::spawn_failed_text, messages::spawn_failed_caption);
   } else {
-    exit_code = launch_payload(plan.payload, plan.parameters, plan.start_directory, silent, log_ready, product);
+    outcome = launch_payload(plan.payload, plan.parameters, plan.start_directory, silent, log_ready, product);
   }
 
   extracted.release();
-  leave_work_directory(work);
+  // A program that was handed the payload's file keeps using the work directory after this run.
+  if (!outcome.handed_over) leave_work_directory(work);
   // Only the handle is closed, never unlock: the system releases the mutex when this process
   // ends, and a stub waiting for it then finds it abandoned, which counts as acquired.
   instance_mutex.reset();
-  return exit_code;
+  return outcome.exit_code;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
 #include "tools/default_stub.hpp"
+#include "tools/package_launch.hpp"
 #include "tools/package_plan.hpp"
 #include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
@@ -44,8 +45,10 @@ const char create_help[] =
     "Exit code 0 when the package was written; 1 when an input is missing or unreadable (the\n"
     "default stub included), a content exceeds 2147483644 bytes, the package would reach 4 GiB,\n"
     "a stored name would be refused by the stub (empty, \".\", \"..\", or containing \\ / :), or\n"
-    "the stub image is no Windows executable, is already signed or already carries an archive; 2\n"
-    "for a wrong command line. Packages are signed after packing. On failure nothing is written:\n"
+    "the stub image is no Windows executable, is already signed or already carries an archive,\n"
+    "or the stub would not start the payload (\"executable32\" must be, after its references, the\n"
+    "stored name of a file of the package, and the command line must fit the 32766 characters the\n"
+    "shell passes whole); 2 for a wrong command line. Packages are signed after packing. On failure nothing is written:\n"
     "a file already named PACKAGE stays as it was.\n";
 
 namespace {
@@ -116,6 +119,8 @@ int create_command(const arguments& args) {
   for (const std::string& warning : check_plan(options.plan)) {
     std::cerr << "kestor-pack: warning: " << warning << '\n';
   }
+  const launch_plan launch = package_launch(options.plan);
+  if (!launch.launch.allowed()) throw tool_error("the stub would not start this package: " + launch.launch.reason());
   if (!options.dry_run) {
     temporary_file package(options.output);
     write_package(options.plan, package.stream());

@@ -10,6 +10,7 @@
 #include "archive/extract_archive.hpp"
 #include "archive/failure_reporter.hpp"
 #include "archive/output_file.hpp"
+#include "archive/recorded_output_files.hpp"
 #include "archive/variable_table.hpp"
 #include "installer/command_line.hpp"
 #include "installer/installer_language.hpp"
@@ -44,7 +45,9 @@ const char explain_help[] =
     "  --json                the same as one JSON object (texts as in 'list --json')\n"
     "\n"
     "Exit code 0 when the stub would start the payload, 1 when it would end with exit code 1\n"
-    "instead (an archive it does not accept), 2 for a wrong command line.\n";
+    "instead (an archive it does not accept, or a payload it does not start: \"executable32\"\n"
+    "absent, not a plain name of a file the package extracts, or a command line longer than the\n"
+    "shell passes whole), 2 for a wrong command line.\n";
 
 namespace {
 
@@ -140,7 +143,10 @@ struct explanation {
   std::string payload;
   std::string parameters;
   std::string start_directory;
+  launch_verdict launch;                   // whether the stub starts the payload
   variable_table table;
+
+  bool starts() const { return archive_ok && launch.allowed(); }
 };
 
 // The stub's run from the work directory to the launch, in its order.
@@ -154,16 +160,18 @@ explanation explain(const explain_options& options) {
 
   noted_failures failures;
   discarded_files files;
+  recorded_output_files recorded(files, result.work_directory);
   const package_snapshot snapshot = take_package_snapshot(options.package);
   text_bound texts(held_text_limit);
   // Nothing to reset here: the log file is the user's machine's.
   const launch_plan plan = plan_launch(
       options.command_line, result.work_directory, result.table,
       [&](variable_table& table) {
-        return extract_archive(options.package, result.work_directory, table, failures, files, &texts);
+        return extract_archive(options.package, result.work_directory, table, failures, recorded, &texts);
       },
       reset_file_attributes_function(),
-      [&options](const std::string& parameters) { return put_language_first(parameters, options.language); });
+      [&options](const std::string& parameters) { return put_language_first(parameters, options.language); },
+      recorded.finished());
   confirm_package_unchanged(options.package, snapshot);
   if (!texts.cut.empty()) {
     // What the stub composes from such a text cannot be shown from its first bytes, and no
@@ -186,6 +194,9 @@ explanation explain(const explain_options& options) {
   result.parameters = plan.parameters;
   result.payload = plan.payload;
   result.start_directory = plan.start_directory;
+  result.launch = plan.launch;
+  if (!result.launch.allowed())
+    result.boxes.push_back({messages::spawn_failed_caption, messages::spawn_failed_text});
   return result;
 }
 
@@ -205,6 +216,10 @@ void print_text(const explanation& e) {
             << "parameters:      " << e.parameters << '\n'
             << "quoted:          " << quoted_text(e.parameters) << '\n'
             << "start directory: " << e.start_directory << '\n';
+  if (!e.launch.allowed()) {
+    std::cout << "the stub does not start the payload: " << e.launch.reason() << " (error "
+              << e.launch.error_code() << "), and ends with exit code 1\n";
+  }
 }
 
 void print_json(const explain_options& options, const explanation& e) {
@@ -235,6 +250,9 @@ void print_json(const explain_options& options, const explanation& e) {
   if (e.archive_ok) json.value(e.parameters); else json.null();
   json.key("start_directory");
   if (e.archive_ok) json.value(e.start_directory); else json.null();
+  json.member("starts_payload", e.starts());
+  json.key("launch_refusal");
+  if (e.archive_ok && !e.launch.allowed()) json.value(e.launch.reason()); else json.null();
   json.key("variables");
   json.begin_object();
   for (const auto& pair : e.table.entries()) json.member(pair.first, pair.second);
@@ -252,5 +270,5 @@ int explain_command(const arguments& args) {
   } else {
     print_text(e);
   }
-  return e.archive_ok ? 0 : 1;
+  return e.starts() ? 0 : 1;
 }

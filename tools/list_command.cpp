@@ -5,9 +5,11 @@
 
 #include "archive/file_name_check.hpp"
 #include "archive/os_error.hpp"
+#include "resources/messages.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
 #include "tools/json_writer.hpp"
+#include "tools/package_launch.hpp"
 #include "tools/package_reading.hpp"
 #include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
@@ -30,8 +32,9 @@ const char list_help[] =
     "           page, and each byte outside ASCII appears as the code point of its value; a text\n"
     "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5\n"
     "\n"
-    "Exit code 0 when the stub accepts the package, 1 when it does not, 2 for a wrong command\n"
-    "line.\n";
+    "Exit code 0 when the stub accepts the package and starts its payload, 1 when it does not\n"
+    "(\"verdict: will not start\" for a payload it would not start, judged for a start without\n"
+    "arguments from C:\\Temp\\), 2 for a wrong command line.\n";
 
 namespace {
 
@@ -123,6 +126,13 @@ std::string refusal(const package_reading& reading) {
   return std::string();
 }
 
+// Why the stub, having accepted the archive, would not start its payload; empty when it would (or
+// when it does not accept the archive).
+std::string not_started_reason(const package_reading& reading) {
+  if (!reading.accepted()) return std::string();
+  return package_launch(reading.values, reading.files).launch.reason();
+}
+
 // Text lines, each entry printed as soon as it has been read.
 class text_listing : public package_listener {
  public:
@@ -187,7 +197,11 @@ class text_listing : public package_listener {
     }
     for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
     const std::string reason = refusal(reading);
-    if (reason.empty()) {
+    const std::string not_started = not_started_reason(reading);
+    if (!not_started.empty()) {
+      std::cout << "verdict: will not start: " << not_started << " (the stub shows \""
+                << messages::spawn_failed_caption << "\")\n";
+    } else if (reason.empty()) {
       std::cout << "verdict: accepted\n";
     } else {
       std::cout << "verdict: refused, " << reason;
@@ -284,10 +298,14 @@ class json_listing : public package_listener {
     for (const std::string& warning : warnings(reading)) json.value(warning);
     json.end_array();
     json.member("accepted", reading.accepted());
-    const std::string reason = refusal(reading);
+    const std::string not_started = not_started_reason(reading);
+    json.member("starts_payload", reading.accepted() && not_started.empty());
+    json.key("launch_refusal");
+    if (not_started.empty()) json.null(); else json.value(not_started);
+    const std::string reason = not_started.empty() ? refusal(reading) : "will not start: " + not_started;
     json.key("reason");
     if (reason.empty()) json.null(); else json.value(reason);
-    const std::string caption = reading.failure_caption();
+    const std::string caption = not_started.empty() ? reading.failure_caption() : messages::spawn_failed_caption;
     json.key("message_box");
     if (caption.empty()) json.null(); else json.value(caption);
     json.end_object();
@@ -328,5 +346,5 @@ int list_command(const arguments& args) {
     reading = read_package(path, listing);
     listing.finish(reading);
   }
-  return reading.accepted() ? 0 : 1;
+  return reading.accepted() && not_started_reason(reading).empty() ? 0 : 1;
 }

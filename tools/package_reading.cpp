@@ -32,6 +32,9 @@ class entry_collector : public archive_observer {
       m_reading.refused_name = entry.text;
       return false;
     }
+    if (entry.kind == entry_kind::value || (entry.kind == entry_kind::file && !entry.key.empty()))
+      m_reading.values.insert_if_absent(entry.key, entry.text);
+    if (entry.kind == entry_kind::file) m_reading.files.add(entry.text);
     return true;
   }
 

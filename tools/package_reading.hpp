@@ -9,7 +9,9 @@
 
 #include "archive/archive_walk.hpp"
 #include "archive/os_error.hpp"
+#include "archive/recorded_output_files.hpp"
 #include "archive/signed_region.hpp"
+#include "archive/variable_table.hpp"
 #include "tools/certificate_table.hpp"
 
 struct package_reading {
@@ -27,6 +29,10 @@ struct package_reading {
   // The walk was stopped at a file entry whose name the stub refuses to create.
   bool name_refused = false;
   std::string refused_name;       // that name, as held
+  // What the extraction leaves for the launch: the values (texts held as above) and the stored
+  // names of the files it writes.
+  variable_table values;
+  extracted_files files;
 
   // Whether the stub's extraction answers true (the files it writes aside).
   bool accepted() const {

@@ -273,6 +273,8 @@ TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_ref
       // Devices, in any case and with any extension: the system opens the device instead.
       "NUL", "nul.txt", "Com1.tar.gz", "CON", "prn", "aux.dll", "LPT9", "lpt1.exe", "COM9", "conin$",
       "CONOUT$.log", "nul .txt", "COM\xb9.exe", "lpt\xb3",
+      // Port 0, reserved by newer Windows releases like 1 to 9.
+      "COM0", "com0.exe", "LPT0.txt", "Lpt0 .tar.gz",
       // Names the system would turn into another name: trailing dots and blanks are dropped.
       "setup.exe.", "setup.exe ", "...", " ",
       // Characters no Windows file name may hold.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "resources/messages.hpp"
+#include "tests/archive/package_builder.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/message_box_watcher.hpp"
 #include "tests/support/named_event.hpp"
@@ -108,6 +109,21 @@ class packages {
   }
 
   const std::string& standard() { return get(standard_values); }
+
+  // The stub and the payload with the given values, written as another tool could write them:
+  // for packages the packer refuses to make, where only the stub's own checks stand.
+  const std::string& unchecked(const archive_values& values) {
+    std::string key = "unchecked";
+    for (const auto& [name, value] : values) key += "\n" + name + "=" + value;
+    auto found = m_made.find(key);
+    if (found != m_made.end()) return found->second;
+    package_builder builder;
+    builder.stub(read_file(stub_exe())).file("installer32", payload_name, read_file(payload_exe()));
+    for (const auto& [name, value] : values) builder.value(name, value);
+    const std::string package = m_dir.file("package-" + std::to_string(m_made.size()) + ".exe");
+    write_file(package, builder.tail().bytes());
+    return m_made.emplace(key, package).first->second;
+  }
 
   static std::string stub_exe() { return windows_path(KESTOR_E2E_STUB_EXE); }
 
@@ -303,7 +319,7 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
       made.get(standard_values, packages::stub_exe(), {"--file =" + argument(payload_exe()), "--name", long_name});
 
   // An executable32 that names no extracted file.
-  const std::string missing_payload = made.get({{"executable32", "missing.exe"}, {"parameters", "/V\"A=1\""}});
+  const std::string missing_payload = made.unchecked({{"executable32", "missing.exe"}, {"parameters", "/V\"A=1\""}});
 
   struct case_t {
     const char* name;
@@ -329,12 +345,6 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
       }
       std::vector<std::string> captions;
       for (const auto& box : result.boxes) captions.push_back(box.caption);
-      // Without the silent switch the shell may report the missing file itself first (Wine's
-      // box is captioned "Error"); the stub's own box follows.
-      if (c.box_captions == std::vector<std::string>{spawn_failed.caption} && captions.size() == 2 &&
-          captions[0] == "Error") {
-        captions.erase(captions.begin());
-      }
       EXPECT_EQ(captions, c.box_captions);
       for (const auto& box : result.boxes) {
         if (box.caption == invalid_archive.caption) {
@@ -350,6 +360,47 @@ TEST_F(installation, failed_runs_end_with_1_after_their_boxes_and_leave_no_work_
       }
     }
   }
+}
+
+// The stub starts only a file it extracted and holds, by a plain name, with its whole command
+// line. Whatever else "executable32" names, or a command line the shell would cut, ends the run
+// at once: the launch failure box, exit code 1, the work directory removed, and neither the
+// payload nor the program planted beside the work directory started.
+TEST_F(installation, a_payload_outside_the_extracted_files_or_with_a_cut_command_line_is_never_started) {
+  // The test payload under another name in the temporary directory, where each of these values
+  // leads: it writes the report when it runs.
+  ASSERT_TRUE(CopyFileA(payload_exe().c_str(), m_temp.file("x.exe").c_str(), FALSE));
+  const std::string long_parameters = "/V\"" + std::string(40000, 'A') + "\"";
+  struct case_t {
+    const char* name;
+    archive_values values;
+    const char* logged;  // in the log's line about the refusal
+  };
+  const case_t cases[] = {
+      {"parent", {{"executable32", "..\\x.exe"}}, "(error 123)"},
+      {"through the payload's name", {{"executable32", "ZEMPOSetup.exe\\..\\..\\x.exe"}}, "(error 123)"},
+      {"forward slash", {{"executable32", "../x.exe"}}, "(error 123)"},
+      {"absent", {{"parameters", "/V\"A=1\""}}, "(error 2)"},
+      {"empty", {{"executable32", ""}}, "(error 2)"},
+      {"parameters of 40,000 characters", {{"executable32", "%installer32%"}, {"parameters", long_parameters}},
+       "(error 206)"},
+  };
+  for (const auto& c : cases) {
+    const std::string& package = packages::instance().unchecked(c.values);
+    for (const std::string arguments : {"", "/s"}) {
+      SCOPED_TRACE(std::string(c.name) + " [" + arguments + "]");
+      process_options run_options = options();
+      run_options.timeout = seconds(30);
+      DeleteFileA(log_path().c_str());
+      const run_result result = run(package, arguments, run_options);
+      EXPECT_EQ(result.exit_code, 1u);
+      EXPECT_FALSE(result.report.has_value()) << "a program ran: " << result.report->command_line;
+      EXPECT_THAT(result.work_directories, IsEmpty());
+      EXPECT_EQ(result.boxes, arguments.empty() ? std::vector<message_box>{spawn_failed} : std::vector<message_box>{});
+      EXPECT_THAT(read_file(log_path()), ::testing::HasSubstr(c.logged));
+    }
+  }
+  EXPECT_TRUE(file_exists(m_temp.file("x.exe")));
 }
 
 TEST_F(installation, no_usable_temporary_directory_ends_with_1_after_set_current_directory_failed) {

@@ -36,6 +36,7 @@ struct composed {
 composed compose(const composition& row) {
   variable_table table;
   composed out;
+  const extracted_files none;
   const launch_plan plan = plan_launch(
       row.command_line, work, table,
       [&](variable_table& archive_table) {
@@ -43,7 +44,7 @@ composed compose(const composition& row) {
         return true;
       },
       [&](const std::string& path) { out.reset_paths.push_back(path); },
-      [](const std::string& parameters) { return parameters; });
+      [](const std::string& parameters) { return parameters; }, none);
   out.user_v_text = plan.user_v_text;
   out.parameters = plan.parameters;
   out.file = plan.payload;

@@ -2,6 +2,8 @@
 // the shell where a failure of the launch, the wait or the exit code has to be made.
 #include "installer/launch_payload.hpp"
 
+#include <cwchar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "installer/launch_check.hpp"
 #include "plinth/log/listener.hpp"
 #include "plinth/log/log.hpp"
 #include "tests/support/message_box_watcher.hpp"
@@ -37,14 +40,17 @@ class capture : public plinth::log::listener {
   std::vector<std::string>& m_texts;
 };
 
-// Runs one launch with the watcher on and returns its result and the boxes it showed.
+// Runs one launch with the watcher on and returns its exit code and the boxes it showed.
 template <class Launch>
 std::pair<int, boxes> watched(Launch launch) {
   test_support::message_box_watcher watcher;
-  const int result = launch();
+  const launch_outcome outcome = launch();
   EXPECT_TRUE(watcher.settle());
-  return {result, watcher.boxes()};
+  EXPECT_FALSE(outcome.handed_over);
+  return {outcome.exit_code, watcher.boxes()};
 }
+
+std::string narrow(const wchar_t* text) { return text ? std::string(text, text + wcslen(text)) : std::string(); }
 
 class launch_payload_test : public ::testing::Test {
  protected:
@@ -69,7 +75,8 @@ TEST_F(launch_payload_test, passes_the_payloads_exit_code_on_unchanged) {
 
 TEST_F(launch_payload_test, payload_gets_its_parameters_and_starts_in_the_start_directory) {
   const std::string parameters = R"( /V"/l*v "C:\Temp\ZEMPO_msi.log.txt"  A=1 B=2")";
-  ASSERT_EQ(launch_payload(test_support::payload_exe(), parameters, m_start.path(), true, false, L"Tovrelin"), 0);
+  ASSERT_EQ(launch_payload(test_support::payload_exe(), parameters, m_start.path(), true, false, L"Tovrelin").exit_code,
+            0);
   const test_support::payload_report report = test_support::read_payload_report(m_report);
   EXPECT_EQ(report.current_directory, m_start.path());
   const std::string& line = report.command_line;
@@ -83,7 +90,7 @@ TEST_F(launch_payload_test, a_bare_drive_start_directory_is_its_root) {
   char saved[MAX_PATH + 1] = {};
   GetCurrentDirectoryA(sizeof(saved), saved);
   ASSERT_TRUE(SetCurrentDirectoryA(m_start.path().c_str()));
-  const int result = launch_payload(test_support::payload_exe(), "", "C:", true, false, L"Tovrelin");
+  const int result = launch_payload(test_support::payload_exe(), "", "C:", true, false, L"Tovrelin").exit_code;
   SetCurrentDirectoryA(saved);
   ASSERT_EQ(result, 0);
   EXPECT_EQ(test_support::read_payload_report(m_report).current_directory, "C:\\");
@@ -105,21 +112,22 @@ TEST_F(launch_payload_test, a_file_that_cannot_be_started_fails_with_its_box) {
 
 TEST_F(launch_payload_test, the_shell_gets_the_launch_record) {
   for (const bool silent : {false, true}) {
-    SHELLEXECUTEINFOA seen = {};
+    SHELLEXECUTEINFOW seen = {};
     std::string file, parameters, directory;
     const auto [result, shown] = watched([&] {
       return launch_payload("C:\\Temp\\TVN1\\setup.exe", "/qn", "C:\\Temp", silent, false, L"Tovrelin",
-                            [&](SHELLEXECUTEINFOA* info) {
+                            [&](SHELLEXECUTEINFOW* info) {
                               seen = *info;
-                              file = info->lpFile;
-                              parameters = info->lpParameters;
-                              directory = info->lpDirectory;
+                              file = narrow(info->lpFile);
+                              parameters = narrow(info->lpParameters);
+                              directory = narrow(info->lpDirectory);
                               return FALSE;
                             });
     });
-    EXPECT_EQ(seen.cbSize, sizeof(SHELLEXECUTEINFOA));
+    EXPECT_EQ(seen.cbSize, sizeof(SHELLEXECUTEINFOW));
     // Silent runs also keep the shell's own error dialogs away.
-    EXPECT_EQ(seen.fMask, silent ? ULONG(SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI) : ULONG(SEE_MASK_NOCLOSEPROCESS));
+    const ULONG mask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    EXPECT_EQ(seen.fMask, silent ? ULONG(mask | SEE_MASK_FLAG_NO_UI) : mask);
     EXPECT_EQ(seen.hwnd, nullptr);
     EXPECT_EQ(seen.lpVerb, nullptr);
     EXPECT_EQ(file, "C:\\Temp\\TVN1\\setup.exe");
@@ -135,7 +143,7 @@ TEST_F(launch_payload_test, an_empty_file_is_never_handed_to_the_shell) {
   for (const bool silent : {false, true}) {
     int calls = 0;
     const auto [result, shown] = watched([&] {
-      return launch_payload("", "/qn", m_start.path(), silent, false, L"Tovrelin", [&](SHELLEXECUTEINFOA*) {
+      return launch_payload("", "/qn", m_start.path(), silent, false, L"Tovrelin", [&](SHELLEXECUTEINFOW*) {
         ++calls;
         return TRUE;
       });
@@ -176,7 +184,7 @@ TEST_F(launch_payload_test, a_failed_wait_or_exit_code_fails_with_its_box_and_cl
       ASSERT_NE(handle.get(), nullptr);
       const auto [result, shown] = watched([&] {
         return launch_payload("setup.exe", "", m_start.path(), silent, false, L"Tovrelin",
-                              [&](SHELLEXECUTEINFOA* info) {
+                              [&](SHELLEXECUTEINFOW* info) {
                                 info->hProcess = handle.get();
                                 return TRUE;
                               });
@@ -193,13 +201,65 @@ TEST_F(launch_payload_test, logs_the_launch_only_when_the_log_is_ready) {
     std::vector<std::string> texts;
     plinth::log::attach(new capture(texts));
     launch_payload("C:\\Temp\\TVN1\\setup.exe", R"(/V"A=1")", "C:\\Temp", true, log_ready, L"Tovrelin",
-                   [](SHELLEXECUTEINFOA*) { return FALSE; });
+                   [](SHELLEXECUTEINFOW*) { return FALSE; });
     plinth::log::detach_all();
     const std::vector<std::string> expected =
         log_ready ? std::vector<std::string>{"", "Tovrelin", "File: C:\\Temp\\TVN1\\setup.exe",
                                              R"(Parameters: /V"A=1")", ""}
                   : std::vector<std::string>{};
     EXPECT_EQ(texts, expected);
+  }
+}
+
+// The shell can hand a file to a program that is already running (a document given over by DDE,
+// an application that keeps one instance): the launch succeeds without a process. Nothing failed
+// and there is nothing to wait on.
+TEST_F(launch_payload_test, a_launch_without_a_process_is_a_hand_over_not_a_failure) {
+  for (const bool silent : {false, true}) {
+    std::vector<std::string> texts;
+    plinth::log::attach(new capture(texts));
+    test_support::message_box_watcher watcher;
+    const launch_outcome outcome =
+        launch_payload("C:\\Temp\\TVN1\\readme.txt", "", m_start.path(), silent, true, L"Tovrelin",
+                       [](SHELLEXECUTEINFOW* info) {
+                         info->hProcess = nullptr;
+                         info->hInstApp = reinterpret_cast<HINSTANCE>(33);
+                         return TRUE;
+                       });
+    EXPECT_TRUE(watcher.settle());
+    plinth::log::detach_all();
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_TRUE(outcome.handed_over);
+    EXPECT_EQ(watcher.boxes(), boxes{});
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("running program"), std::string::npos) << texts.back();
+  }
+}
+
+// A program always comes back with its process: the hand-over is never taken for an .exe.
+TEST_F(launch_payload_test, a_program_is_waited_for) {
+  const launch_outcome outcome =
+      launch_payload(test_support::payload_exe(), "", m_start.path(), true, false, L"Tovrelin");
+  EXPECT_FALSE(outcome.handed_over);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(test_support::read_payload_report(m_report).command_line.size() > 0);
+}
+
+// The longest command line the launch check lets through reaches the program whole; one
+// character more would not.
+TEST_F(launch_payload_test, the_longest_command_line_allowed_arrives_whole) {
+  const std::string file = test_support::payload_exe();
+  const std::size_t fixed = 2 + file.size() + 1;
+  for (const std::size_t extra : {std::size_t(0), std::size_t(1)}) {
+    SCOPED_TRACE(extra);
+    std::string parameters(longest_command_line - fixed + extra, 'p');
+    parameters.back() = 'E';
+    const launch_outcome outcome = launch_payload(file, parameters, m_start.path(), true, false, L"Tovrelin");
+    const std::string line = outcome.exit_code == 0 ? test_support::read_payload_report(m_report).command_line : "";
+    const bool whole = line.size() >= parameters.size() &&
+                       line.compare(line.size() - parameters.size(), parameters.size(), parameters) == 0;
+    EXPECT_EQ(whole, extra == 0) << "the program received " << line.size() << " characters";
+    DeleteFileA(m_report.c_str());
   }
 }
 

@@ -106,11 +106,12 @@ class kestor_pack : public ::testing::Test {
 
 TEST_F(kestor_pack, writes_the_stub_entry_then_the_entries_in_the_order_given_then_the_tail) {
   write("payload.bin", std::string("pay\0load", 8));
-  create("out.exe", {"--value", "msilog=ON", "--file", "installer32=payload.bin", "--name",
-                     "ZEMPOSetup.exe", "--value", "parameters=/V\"A=1\""});
+  create("out.exe", {"--value", "executable32=%installer32%", "--value", "msilog=ON", "--file",
+                     "installer32=payload.bin", "--name", "ZEMPOSetup.exe", "--value", "parameters=/V\"A=1\""});
 
   const std::string expected =
       record(stub_image) + record("stub.exe") + record("stub") + record("stub") +
+      record("%installer32%") + record("executable32") + record("value") +
       record("ON") + record("msilog") + record("value") +
       record(std::string("pay\0load", 8)) + record("ZEMPOSetup.exe") + record("installer32") +
       record("file") +
@@ -172,7 +173,7 @@ TEST_F(kestor_pack, list_and_extract_read_back_what_create_wrote) {
 TEST_F(kestor_pack, among_entries_with_one_key_the_one_given_last_wins) {
   write("a.bin", "content of a");
   write("b.bin", "content of b");
-  create("out.exe", {"--value", "parameters=first", "--value", "parameters=second",
+  create("out.exe", {"--value", "executable32=same.exe", "--value", "parameters=first", "--value", "parameters=second",
                      "--file", "installer32=a.bin", "--name", "same.exe",
                      "--file", "installer32=b.bin", "--name", "same.exe"});
   const pack_result extracted = pack({"extract", "out.exe", "work"});
@@ -186,8 +187,8 @@ TEST_F(kestor_pack, among_entries_with_one_key_the_one_given_last_wins) {
 TEST_F(kestor_pack, warns_about_entries_the_stub_reads_but_never_uses) {
   write("a.bin", "a");
   write("b.bin", "b");
-  const pack_result result = pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--value",
-                                   "source=C:\\elsewhere", "--file", "x=a.bin", "--name", "n.exe",
+  const pack_result result = pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=%x%",
+                                   "--value", "source=C:\\elsewhere", "--file", "x=a.bin", "--name", "n.exe",
                                    "--file", "y=b.bin", "--name", "n.exe"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_THAT(result.err, HasSubstr("'source'"));
@@ -207,12 +208,13 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
   // Sparse files: the sizes are checked before anything is read.
   fs::resize_file((write("huge.bin", ""), path("huge.bin")), record_format::max_content_length + 1ull);
   fs::resize_file((write("half1.bin", ""), path("half1.bin")), record_format::max_content_length);
-  create("packed.exe", {"--value", "k=v"});
+  create("packed.exe", {"--file", "k=small.bin", "--value", "executable32=small.bin"});
 
   // Sizes chosen so that the package is exactly 4 GiB: one byte too many.
   const std::uint64_t fixed = stub_image.size() + 20 + (8 + 20) + 24 + 24  // the stub entry
                               + 20 + (9 + 20) + (1 + 20) + 24              // half1.bin as "a"
                               + 20 + (9 + 20) + (1 + 20) + 24              // half2.bin as "b"
+                              + (3 + 20) + (12 + 20) + (5 + 20)             // executable32=%a%
                               + 42;                                         // the tail
   fs::resize_file((write("half2.bin", ""), path("half2.bin")),
                   record_format::package_size_limit - fixed - record_format::max_content_length);
@@ -222,7 +224,7 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
       {"missing file", {"--file", "k=nothing.bin"}, "cannot read file 'nothing.bin'"},
       {"directory as file", {"--file", "k=folder"}, "not a regular file"},
       {"content too long", {"--file", "k=huge.bin"}, "a record holds at most 2147483644"},
-      {"package of 4 GiB", {"--file", "a=half1.bin", "--file", "b=half2.bin"},
+      {"package of 4 GiB", {"--file", "a=half1.bin", "--file", "b=half2.bin", "--value", "executable32=%a%"},
        "smaller than 4 GiB"},
       {"empty name", {"--file", "k=small.bin", "--name", ""}, "refused by the stub"},
       {"dot", {"--file", "k=small.bin", "--name", "."}, "refused by the stub"},
@@ -268,7 +270,7 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
   // of exactly the longest length is fine.
   fs::resize_file(path("half2.bin"), fs::file_size(path("half2.bin")) - 1);
   const pack_result largest = pack({"create", "--dry-run", "-o", "big.exe", "--stub", "stub.exe",
-                                    "--file", "a=half1.bin", "--file", "b=half2.bin"});
+                                    "--file", "a=half1.bin", "--file", "b=half2.bin", "--value", "executable32=%a%"});
   EXPECT_EQ(largest.code, 0) << largest.err;
   EXPECT_THAT(largest.out, HasSubstr("4294967295 bytes"));
   EXPECT_FALSE(exists("big.exe"));
@@ -313,7 +315,8 @@ TEST_F(kestor_pack, extract_reports_only_the_files_left_on_disk) {
 
 TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   write("payload.bin", std::string(5000, 'p'));
-  create("good.exe", {"--file", "installer32=payload.bin", "--value", "msilog=ON"});
+  create("good.exe", {"--value", "executable32=%installer32%", "--file", "installer32=payload.bin", "--value",
+                      "msilog=ON"});
   const std::string good = read("good.exe");
 
   // A signature's bytes after the tail change nothing.
@@ -321,7 +324,8 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   pe_image::append_certificate_table(signed_package, pe_image::certificate_table(300));
   write("signed.exe", signed_package);
   // A second archive put into the certificate table after signing is never read.
-  create("smuggled.exe", {"--file", "installer32=stub.exe", "--name", "evil.exe", "--value", "msilog=OFF"});
+  create("smuggled.exe", {"--value", "executable32=evil.exe", "--file", "installer32=stub.exe", "--name", "evil.exe",
+                          "--value", "msilog=OFF"});
   std::string grown_table = pe_image::certificate_table(300) + read("smuggled.exe");
   grown_table.append((8 - grown_table.size() % 8) % 8, '\0');
   std::string tampered = good;
@@ -329,7 +333,7 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
   write("tampered.exe", tampered);
   // One altered byte of the payload: the value read before it stays listed.
   std::string damaged = good;
-  damaged[stub_image.size() + 20 + (8 + 20) + 24 + 24 + 100] ^= 1;
+  damaged[stub_image.size() + 20 + (8 + 20) + 24 + 24 + (13 + 20) + (12 + 20) + (5 + 20) + 100] ^= 1;
   write("damaged.exe", damaged);
   write("foreign.exe", std::string(4000, 'z'));
   // A package the packer refuses to make, as another tool might: a name leading out of the
@@ -351,8 +355,8 @@ TEST_F(kestor_pack, list_gives_the_stubs_verdict_on_damaged_and_foreign_files) {
     const char* message_box;  // "null": none (as the property tree reads a JSON null)
   };
   const listing_case cases[] = {
-      {"signed.exe", 0, 4, "null"},
-      {"tampered.exe", 0, 4, "null"},
+      {"signed.exe", 0, 5, "null"},
+      {"tampered.exe", 0, 5, "null"},
       {"damaged.exe", 1, 2, "null"},
       {"foreign.exe", 1, 0, "Failed to initialize archive!"},
       // The search meets the stub's own marker text, but no tail record stands around it.
@@ -428,13 +432,14 @@ TEST_F(kestor_pack, long_texts_are_shown_cut_with_their_length_and_digest) {
   const std::string shown = "\"" + long_value.substr(0, held) + "\"... (" + std::to_string(long_value.size()) +
                             " bytes in all, MD5 " + hex + ")";
 
+  // The package names no program to start, which list's verdict tells with exit code 1.
   const pack_result text = pack({"list", "long.exe"});
-  ASSERT_EQ(text.code, 0) << text.err;
+  ASSERT_EQ(text.code, 1) << text.err;
   EXPECT_THAT(text.out, HasSubstr("\"long\" = " + shown + "  " + std::to_string(long_value.size()) + " bytes"));
   EXPECT_THAT(text.out, HasSubstr("\"exact\" = \"" + std::string(held, 'e') + "\"  65536 bytes"));
 
   const pack_result json = pack({"list", "long.exe", "--json"});
-  ASSERT_EQ(json.code, 0) << json.err;
+  ASSERT_EQ(json.code, 1) << json.err;
   const std::vector<pt::ptree> entries = json_entries(parse_json(json.out));
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[1].get<std::string>("value"), std::string(held, 'e'));
@@ -467,6 +472,76 @@ TEST_F(kestor_pack, packages_that_are_not_regular_files_are_refused) {
     EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
   }
   EXPECT_FALSE(exists("work"));
+}
+
+// A package whose payload the stub would not start: create refuses to make it, and list and
+// explain, reading one made by another tool, give the stub's answer.
+TEST_F(kestor_pack, a_payload_the_stub_would_not_start_is_refused_by_create_list_and_explain) {
+  write("setup.bin", "MZ the payload");
+  struct launch_case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> values;  // besides the file setup.exe (key "installer32")
+    const char* reason;  // empty: the stub starts it
+  };
+  const std::string long_parameters = "/V\"" + std::string(40000, 'A') + "\"";
+  const launch_case cases[] = {
+      {"by reference", {{"executable32", "%installer32%"}}, ""},
+      {"in another case", {{"executable32", "SETUP.EXE"}}, ""},
+      {"absent", {}, "\"executable32\" names no program"},
+      {"empty", {{"executable32", ""}}, "\"executable32\" names no program"},
+      {"parent", {{"executable32", "..\\x.exe"}}, "no plain file name in the work directory"},
+      {"through the payload", {{"executable32", "setup.exe\\..\\..\\x.exe"}}, "no plain file name"},
+      {"forward slash", {{"executable32", "../x.exe"}}, "no plain file name"},
+      {"device", {{"executable32", "COM0"}}, "opens a device"},
+      {"not in the package", {{"executable32", "x.exe"}}, "names no file the package extracts"},
+      {"command line too long", {{"executable32", "setup.exe"}, {"parameters", long_parameters}},
+       "the shell passes at most 32766 whole"},
+  };
+  for (const launch_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool starts = std::string(c.reason).empty();
+    std::vector<std::string> args = {"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "installer32=setup.bin",
+                                     "--name", "setup.exe"};
+    for (const auto& [key, value] : c.values) {
+      args.push_back("--value");
+      args.push_back(key + "=" + value);
+    }
+    const pack_result created = pack(args);
+    EXPECT_EQ(created.code, starts ? 0 : 1) << created.err;
+    EXPECT_EQ(exists("out.exe"), starts);
+    EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+    if (!starts) EXPECT_THAT(created.err, HasSubstr("the stub would not start this package: "));
+    EXPECT_THAT(created.err, HasSubstr(c.reason));
+    fs::remove(path("out.exe"));
+
+    // The same package as another tool would write it.
+    std::ostringstream package;
+    record_writer writer(package);
+    std::istringstream image(stub_image), content("MZ the payload");
+    writer.write_stub_entry(image, "stub.exe", "stub");
+    writer.write_file_entry("installer32", "setup.exe", content);
+    for (const auto& [key, value] : c.values) writer.write_value_entry(key, value);
+    writer.write_tail();
+    write("other.exe", package.str());
+
+    const pack_result listed = pack({"list", "other.exe"});
+    EXPECT_EQ(listed.code, starts ? 0 : 1);
+    EXPECT_THAT(listed.out, HasSubstr(starts ? "verdict: accepted\n" : "verdict: will not start: "));
+    EXPECT_THAT(listed.out, HasSubstr(c.reason));
+    const pack_result json = pack({"list", "other.exe", "--json"});
+    EXPECT_EQ(json.code, listed.code);
+    const pt::ptree listing = parse_json(json.out);
+    EXPECT_TRUE(listing.get<bool>("accepted"));
+    EXPECT_EQ(listing.get<bool>("starts_payload"), starts);
+    EXPECT_EQ(listing.get<std::string>("message_box"), starts ? "null" : "ShellExecuteEx failed");
+
+    const pack_result explained = pack({"explain", "other.exe"});
+    EXPECT_EQ(explained.code, starts ? 0 : 1);
+    EXPECT_EQ(explained.out.find("Unable to spawn process") != std::string::npos, !starts) << explained.out;
+    EXPECT_THAT(explained.out, HasSubstr(c.reason));
+    const pt::ptree explanation = parse_json(pack({"explain", "other.exe", "--json"}).out);
+    EXPECT_EQ(explanation.get<bool>("starts_payload"), starts);
+  }
 }
 
 TEST_F(kestor_pack, explain_composes_what_the_stub_would_hand_to_the_payload) {
@@ -541,7 +616,8 @@ TEST_F(installed_pack, create_without_stub_packs_the_one_installed_beside_the_pa
   // A link to the packer elsewhere (as in /usr/local/bin) finds the same installation.
   fs::create_directories(path("elsewhere"));
   fs::create_symlink(path(packer), path("elsewhere/kestor-pack"));
-  const std::string values = record("b") + record("a") + record("value") + record(marker);
+  const std::string values = record(stub_image) + record("stub.exe") + record("") + record("file") +
+                             record("stub.exe") + record("executable32") + record("value") + record(marker);
 
   struct stub_case {
     std::string program;
@@ -554,7 +630,7 @@ TEST_F(installed_pack, create_without_stub_packs_the_one_installed_beside_the_pa
       {packer, {"--stub", "stub.exe"}, record(stub_image) + record("stub.exe")},
   };
   for (const stub_case& c : cases) {
-    std::vector<std::string> args = {"create", "-o", "out.exe", "--value", "a=b"};
+    std::vector<std::string> args = {"create", "-o", "out.exe", "--file", "=stub.exe", "--value", "executable32=stub.exe"};
     args.insert(args.end(), c.stub_option.begin(), c.stub_option.end());
     const pack_result result = run(c.program, args);
     ASSERT_EQ(result.code, 0) << c.program << ": " << result.err;
