@@ -753,6 +753,22 @@ class wide_temporary_directory : public installation {
     return result;
   }
 
+  // Whether the narrow path the run handed on opens the directory at `wide_path`.
+  static bool same_directory(const std::string& narrow_path, const std::wstring& wide_path) {
+    const auto identity = [](HANDLE handle) {
+      BY_HANDLE_FILE_INFORMATION info = {};
+      const unique_handle owned(handle);
+      if (!owned || !GetFileInformationByHandle(owned.get(), &info)) return std::string();
+      return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+             std::to_string(info.nFileIndexLow);
+    };
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const std::string narrow = identity(
+        CreateFileA(narrow_path.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !narrow.empty() && narrow == identity(CreateFileW(wide_path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  }
+
   // What the machine's shared C:\Temp holds of runs: work directories and the MSI log.
   static std::vector<std::wstring> shared_temp_traces() {
     std::vector<std::wstring> traces = names_in(L"C:\\Temp", L"TVN*");
@@ -773,7 +789,13 @@ TEST_F(wide_temporary_directory, a_name_outside_the_code_page_is_the_directory_u
     const run_result result = run_with_temp(directory, packages::instance().standard());
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_THAT(result.boxes, IsEmpty());
-    EXPECT_TRUE(result.report.has_value());
+    ASSERT_TRUE(result.report.has_value());
+    // The payload's start directory and its MSI log, narrow on its command line, lead there too.
+    EXPECT_TRUE(same_directory(result.report->current_directory, directory)) << result.report->current_directory;
+    std::smatch msi_log;
+    ASSERT_TRUE(std::regex_search(result.payload_parameters, msi_log, std::regex(R"(/l\*v "(.*)\\ZEMPO_msi\.log\.txt")")))
+        << result.payload_parameters;
+    EXPECT_TRUE(same_directory(msi_log[1].str(), directory)) << msi_log[1].str();
     EXPECT_THAT(names_in(directory, L"TVN*"), IsEmpty());
     EXPECT_THAT(names_in(directory, L"Kestor.log.txt"), ElementsAre(L"Kestor.log.txt"));
     EXPECT_THAT(names_in(look_alike), IsEmpty());
@@ -836,6 +858,7 @@ TEST_F(installation, a_link_planted_in_the_work_directory_costs_its_target_nothi
   const symbolic_link link(work + "planted.txt", target);
   release.set();
   EXPECT_EQ(waiting.wait(), 0u);
+  ASSERT_TRUE(file_exists(target));
   EXPECT_EQ(read_file(target), "precious");
   EXPECT_FALSE(file_exists(work + payload_name));
 }
