@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,15 +15,36 @@
 #include "archive/output_file.hpp"
 #include "archive/win32_input_file.hpp"
 #include "plinth/plain_file.hpp"
+#include "plinth/unicode/convert.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace {
+
+// A path in UTF-16 for the wide file calls: paths and stored names are bytes in the ANSI code
+// page, converted as the narrow calls would, but strictly, since a sequence the code page does not
+// define would otherwise reach the disk as some other name. Empty, with the reason in `error`,
+// when the path cannot be converted.
+std::wstring wide_path(const std::string& path, os_error& error) {
+  if (path.empty()) {
+    // As the file calls answer for an empty name.
+    error = ERROR_PATH_NOT_FOUND;
+    return {};
+  }
+  try {
+    return plinth::unicode::to_wide(path, CP_ACP);
+  } catch (const std::exception&) {
+    error = ERROR_NO_UNICODE_TRANSLATION;
+    return {};
+  }
+}
 
 // Archive and extracted files alike: other openers may only read, attributes normal with the
 // sequential-scan hint, since both are read or written once from start to end.
 template <class file>
 std::unique_ptr<file> open(const std::string& path, DWORD access, DWORD disposition, os_error& error) {
-  plinth::unique_handle handle(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+  const std::wstring wide = wide_path(path, error);
+  if (wide.empty()) return nullptr;
+  plinth::unique_handle handle(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle) {
     error = GetLastError();
@@ -83,7 +105,7 @@ class win32_input_file : public input_file {
 class win32_output_file : public output_file {
  public:
   explicit win32_output_file(plinth::unique_handle handle) : m_handle(std::move(handle)) {}
-  win32_output_file(plinth::unique_handle handle, std::string path, held_output_files::holding& holding)
+  win32_output_file(plinth::unique_handle handle, std::wstring path, held_output_files::holding& holding)
       : m_handle(std::move(handle)), m_path(std::move(path)), m_holding(&holding) {}
 
   bool write(const void* data, std::size_t size, os_error& error) override {
@@ -109,7 +131,7 @@ class win32_output_file : public output_file {
 
  private:
   plinth::unique_handle m_handle;
-  std::string m_path;
+  std::wstring m_path;
   held_output_files::holding* m_holding = nullptr;  // where the file is kept once finished
 };
 
@@ -119,7 +141,11 @@ class win32_output_file_system : public output_file_system {
     return open<win32_output_file>(path, GENERIC_WRITE, CREATE_ALWAYS, error);
   }
 
-  void remove(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void remove(const std::string& path) override {
+    os_error ignored = 0;
+    const std::wstring wide = wide_path(path, ignored);
+    if (!wide.empty()) DeleteFileW(wide.c_str());
+  }
 };
 
 // What a handle has open, when it is a plain file with a single name; none otherwise.
@@ -134,7 +160,7 @@ std::optional<plinth::file_identity> plain_file(HANDLE handle) {
 
 class held_output_files::holding {
  public:
-  std::map<std::string, plinth::unique_handle> files;
+  std::map<std::wstring, plinth::unique_handle> files;
 };
 
 bool win32_output_file::finish(os_error& error) {
@@ -144,7 +170,7 @@ bool win32_output_file::finish(os_error& error) {
   // file in between still has it open then, and the new handle cannot be had.
   const std::optional<plinth::file_identity> written = plain_file(m_handle.get());
   m_handle.reset();
-  plinth::unique_handle reader(CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  plinth::unique_handle reader(CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!reader) {
     error = GetLastError();
@@ -166,8 +192,10 @@ std::unique_ptr<output_file> held_output_files::create(const std::string& path, 
   // A second entry of the same name replaces the first, which has to be let go for that. Any
   // other file of that name was put there by someone else: the file is made new or not at all,
   // and so never written through a link.
-  if (m_holding->files.erase(path) != 0) DeleteFileA(path.c_str());
-  plinth::unique_handle handle(CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+  const std::wstring wide = wide_path(path, error);
+  if (wide.empty()) return nullptr;
+  if (m_holding->files.erase(wide) != 0) DeleteFileW(wide.c_str());
+  plinth::unique_handle handle(CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
                                            nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
@@ -179,12 +207,15 @@ std::unique_ptr<output_file> held_output_files::create(const std::string& path, 
     error = ERROR_INVALID_DATA;
     return nullptr;
   }
-  return std::make_unique<win32_output_file>(std::move(handle), path, *m_holding);
+  return std::make_unique<win32_output_file>(std::move(handle), wide, *m_holding);
 }
 
 void held_output_files::remove(const std::string& path) {
-  m_holding->files.erase(path);
-  DeleteFileA(path.c_str());
+  os_error ignored = 0;
+  const std::wstring wide = wide_path(path, ignored);
+  if (wide.empty()) return;
+  m_holding->files.erase(wide);
+  DeleteFileW(wide.c_str());
 }
 
 void held_output_files::release() { m_holding->files.clear(); }

@@ -10,12 +10,6 @@ namespace {
 
 constexpr DWORD open_directory = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
-std::wstring without_trailing_separator(std::wstring path) {
-  while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':')
-    path.pop_back();
-  return path;
-}
-
 // The identity of a plain directory (neither a reparse point nor a file); false for anything else.
 bool directory_identity(HANDLE handle, plinth::file_identity& identity) {
   plinth::file_facts facts;
@@ -27,19 +21,19 @@ bool directory_identity(HANDLE handle, plinth::file_identity& identity) {
 
 }  // namespace
 
-held_directory held_directory::open(const std::string& path, const std::wstring& final_path) {
+held_directory held_directory::open(const std::wstring& path, const file_location& location) {
   held_directory held;
   // Listing access takes part in the system's sharing checks, so leaving out FILE_SHARE_DELETE
   // keeps everybody else from opening the directory to delete or rename it. The current
   // directory is opened without delete access too, so the two can be open together.
-  plinth::unique_handle handle(CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+  plinth::unique_handle handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                            open_directory, nullptr));
   if (!handle || !directory_identity(handle.get(), held.m_identity)) return held;
-  unsigned long error = 0;
-  if (!plinth::same_path(plinth::final_path_of(handle.get(), error), without_trailing_separator(final_path)))
-    return held;
+  const std::optional<file_location> found = location_of(handle.get());
+  if (!found || !same_location(*found, location)) return held;
   held.m_path = path;
+  held.m_location = *found;
   held.m_handle = std::move(handle);
   return held;
 }
@@ -48,7 +42,7 @@ bool held_directory::remove() {
   if (!valid()) return false;
   // A handle with delete access cannot be had while the held one denies deletion to others.
   m_handle.reset();
-  plinth::unique_handle handle(CreateFileA(m_path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+  plinth::unique_handle handle(CreateFileW(m_path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, open_directory, nullptr));
   plinth::file_identity identity;
@@ -57,10 +51,12 @@ bool held_directory::remove() {
   return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-std::wstring directory_final_path(const std::string& path) {
-  const plinth::unique_handle handle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+std::optional<file_location> directory_location(const std::wstring& path) {
+  const plinth::unique_handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  plinth::file_facts facts;
   unsigned long error = 0;
-  return handle ? without_trailing_separator(plinth::final_path_of(handle.get(), error)) : std::wstring();
+  if (!handle || !plinth::facts_of(handle.get(), facts, error) || !facts.directory) return std::nullopt;
+  return location_of(handle.get());
 }

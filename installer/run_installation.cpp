@@ -17,6 +17,7 @@
 #include "installer/launch_plan.hpp"
 #include "installer/message_box_reporter.hpp"
 #include "resources/messages.hpp"
+#include "installer/narrow_path.hpp"
 #include "installer/reset_file_attributes.hpp"
 #include "installer/show_message.hpp"
 #include "installer/work_directory.hpp"
@@ -30,10 +31,13 @@ namespace {
 constexpr char instance_mutex_name[] = "Tovrelin.Installation";
 constexpr char log_base_name[] = "Kestor";
 
-// The log is optional: a run that cannot write it goes on without it.
+// The log is optional: a run that cannot write it goes on without it, and so does a run whose
+// temporary directory has no narrow name that leads there and nowhere else.
 bool open_log() {
   try {
-    std::unique_ptr<plinth::log::file> listener(new plinth::log::file(get_temp_path() + log_base_name));
+    const std::optional<std::string> temp = narrow_directory_path(read_temp_path().path);
+    if (!temp) return false;
+    std::unique_ptr<plinth::log::file> listener(new plinth::log::file(*temp + log_base_name));
     plinth::log::attach(listener.get());
     listener.release();
     return true;
@@ -64,11 +68,17 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   }
 
   held_directory work = make_work_directory(silent);
-  if (!work.valid() || !SetCurrentDirectoryA(work.path().c_str())) {
+  // The payload's command line and start directory are narrow: they name the work directory only
+  // by a narrow path that leads there and nowhere else.
+  const std::optional<std::string> narrow_work =
+      work.valid() ? narrow_directory_path(work.path(), work.identity()) : std::nullopt;
+  if (!narrow_work || !SetCurrentDirectoryW(work.path().c_str())) {
     show_message(silent, messages::no_working_directory_text, messages::no_working_directory_caption);
+    // Nothing was put into it yet.
+    work.remove();
     return 1;
   }
-  const std::string& work_directory = work.path();
+  const std::string& work_directory = *narrow_work;
 
   // The extracted files stay held, closed to writers, until the payload has ended; the payload
   // must be one of them.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <optional>
 
 #include "installer/remove_tree.hpp"
 #include "installer/show_message.hpp"
@@ -24,51 +25,61 @@ plinth::unique_local_memory work_directory_descriptor() {
   return plinth::unique_local_memory(descriptor);
 }
 
-bool create_directory(const std::string& path, void* descriptor) {
+bool create_directory(const std::wstring& path, void* descriptor) {
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-  return CreateDirectoryA(path.c_str(), &attributes) != 0;
+  return CreateDirectoryW(path.c_str(), &attributes) != 0;
 }
 
 }  // namespace
 
-std::string get_temp_path() {
-  // A temporary path beyond 260 characters is read whole: falling back to "C:\Temp\" would
-  // claim the system call failed and put an elevated run into a directory other users share.
-  return plinth::read_sized_string<char>([](std::uint32_t size, char* buffer) {
-    return static_cast<std::uint32_t>(GetTempPathA(size, buffer));
+temp_path read_temp_path() {
+  // The wide call: the narrow one maps a name the code page cannot hold to a look-alike ("Ŝam"
+  // becomes "Sam", another directory) or to "?".
+  temp_path temp;
+  temp.path = plinth::read_sized_string<wchar_t>([&temp](std::uint32_t size, wchar_t* buffer) {
+    const DWORD length = GetTempPathW(size, buffer);
+    temp.error = length == 0 ? GetLastError() : 0;
+    return static_cast<std::uint32_t>(length);
   });
+  if (temp.path.empty() && temp.error == 0) temp.error = ERROR_INSUFFICIENT_BUFFER;
+  return temp;
 }
 
 held_directory make_work_directory(bool silent) {
   // Names drawn from the clock can be planted in advance; random ones cannot.
-  const std::string temp = get_temp_path();
+  const temp_path temp = read_temp_path();
+  // A path too long for the call is no failure to get one: the run refuses rather than move to
+  // the C:\Temp that every user of the machine shares.
+  if (temp.error == ERROR_FILENAME_EXCED_RANGE) return {};
   const std::optional<std::uint32_t> bits = system_random_bits();
   if (!bits) return {};
-  return make_work_directory_in(temp, random_work_directory_number(*bits), silent);
+  return make_work_directory_in(temp.path, random_work_directory_number(*bits), silent);
 }
 
-held_directory make_work_directory_in(const std::string& temp_path, std::int32_t first_number, bool silent, int tries,
+held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent, int tries,
                                       const directory_creator& create) {
-  std::string temp = temp_path;
+  std::wstring temp = temp_path;
   if (temp.empty()) {
     show_message(silent, messages::no_temp_path_text, messages::no_temp_path_caption);
-    temp = "C:\\Temp\\";
+    temp = L"C:\\Temp\\";
   }
+  if (temp.back() != L'\\' && temp.back() != L'/') temp += L'\\';
   // Normally there already; the fall-back may have to be made. A failure shows below.
-  CreateDirectoryA(temp.c_str(), nullptr);
+  CreateDirectoryW(temp.c_str(), nullptr);
 
   const plinth::unique_local_memory descriptor = work_directory_descriptor();
   if (!descriptor) return {};
   // The work directory must turn out to lie right in the temporary directory, as the system
-  // names it (long names, links resolved).
-  std::wstring temp_final = directory_final_path(temp);
-  if (temp_final.empty()) return {};
-  if (temp_final.back() != L'\\') temp_final += L'\\';
+  // names it (links resolved).
+  const std::optional<file_location> temp_location = directory_location(temp);
+  if (!temp_location) return {};
 
   std::int32_t number = first_number;
   for (int attempt = 0; attempt < tries; ++attempt, number = next_work_directory_number(number)) {
-    const std::string name = work_directory_name(number);
-    const std::string work = temp + name;
+    // The name is ASCII ("TVN", digits, a minus sign), the same in every code page.
+    const std::string narrow_name = work_directory_name(number);
+    const std::wstring name(narrow_name.begin(), narrow_name.end());
+    const std::wstring work = temp + name;
     if (!(create ? create(work, descriptor.get()) : create_directory(work, descriptor.get()))) {
       // Only a taken name is worth another try; anything else fails for every name alike.
       if (GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -76,8 +87,7 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
     }
     // Between its creation and its opening, another process may have put something else under
     // the name: then the directory made is left alone and the next name tried.
-    // The name is ASCII ("TVN", digits, a minus sign), the same in every code page.
-    held_directory held = held_directory::open(work, temp_final + std::wstring(name.begin(), name.end()));
+    held_directory held = held_directory::open(work, location_in(*temp_location, name.substr(0, name.size() - 1)));
     if (held.valid()) return held;
   }
   return {};
@@ -86,14 +96,16 @@ held_directory make_work_directory_in(const std::string& temp_path, std::int32_t
 void leave_work_directory(held_directory& work_directory) {
   // Right under a drive root the parent is "C:", which would leave the current directory in the
   // work directory and keep it from being removed.
-  const std::string parent = directory_argument(parent_directory(work_directory.path()));
-  if (!parent.empty()) SetCurrentDirectoryA(parent.c_str());
-  windows_tree_file_system file_system;
+  const std::wstring parent = directory_argument(parent_directory(work_directory.path()));
+  if (!parent.empty()) SetCurrentDirectoryW(parent.c_str());
+  windows_tree_file_system file_system(work_directory.location());
   remove_tree_contents(work_directory.path(), file_system);
   work_directory.remove();
 }
 
-bool remove_tree(const std::string& path) {
-  windows_tree_file_system file_system;
+bool remove_tree(const std::wstring& path) {
+  const std::optional<file_location> location = directory_location(path);
+  if (!location) return false;
+  windows_tree_file_system file_system(*location);
   return remove_tree(path, file_system);
 }

@@ -8,35 +8,40 @@
 #include "installer/held_directory.hpp"
 
 // The user's temporary directory as the system reports it (normally with a trailing backslash),
-// read whole however long it is; empty when the system call fails.
-std::string get_temp_path();
+// read whole however long it is; empty, with the system's error code, when the call fails.
+struct temp_path {
+  std::wstring path;
+  unsigned long error = 0;
+};
+temp_path read_temp_path();
 
 // How many names make_work_directory tries before it gives up.
 constexpr int work_directory_tries = 1000;
 
 // Makes a new work directory "TVN<number>\" in the temporary directory, the number drawn from the
 // system's random generator, and holds it (see held_directory); its path ends in a backslash.
-// Without a temporary directory it says so (unless silent) and uses "C:\Temp\", creating it when
-// missing. The directory is always one this call created, with the work directory's security
+// When the system cannot give the temporary directory it says so (unless silent) and uses
+// "C:\Temp\", creating it when missing; but a temporary directory too long for the system's call
+// is refused, never exchanged for that directory all users share. The directory is always one this call created, with the work directory's security
 // descriptor, and found to be the directory it meant: a name that exists already (it may hold
 // planted files) or that turns out to be something else is passed over for the next number.
 // Holds nothing when no such directory could be made.
 held_directory make_work_directory(bool silent);
 
 // Creates one directory with a security descriptor (a SECURITY_DESCRIPTOR*); false with the
-// thread's last error set on failure, as CreateDirectoryA.
-using directory_creator = std::function<bool(const std::string& path, void* security_descriptor)>;
+// thread's last error set on failure, as CreateDirectoryW.
+using directory_creator = std::function<bool(const std::wstring& path, void* security_descriptor)>;
 
 // The same in the given temporary directory (empty: none), starting at the given number, trying
 // at most `tries` names, creating each with `create`.
-held_directory make_work_directory_in(const std::string& temp_path, std::int32_t first_number, bool silent,
+held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent,
                                       int tries = work_directory_tries,
                                       const directory_creator& create = {});
 
 // Moves the current directory to the work directory's parent, deletes everything in the work
 // directory as far as possible and then the directory itself, through held_directory::remove;
-// failures are ignored.
+// failures are ignored. Only what lies inside the work directory is deleted.
 void leave_work_directory(held_directory& work_directory);
 
-// remove_tree over the Windows file system.
-bool remove_tree(const std::string& path);
+// remove_tree over the Windows file system, confined to the directory at `path`.
+bool remove_tree(const std::wstring& path);

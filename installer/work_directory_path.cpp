@@ -14,14 +14,26 @@ std::string work_directory_name(std::int32_t number) {
   return plinth::sprintf_string("TVN%i\\", static_cast<int>(number));
 }
 
-std::string parent_directory(const std::string& work_directory) {
+namespace {
+
+template <class text>
+text parent_of(const text& work_directory) {
   if (work_directory.size() < 2) return {};
   const auto cut = work_directory.rfind('\\', work_directory.size() - 2);
-  if (cut == std::string::npos) return {};
+  if (cut == text::npos) return {};
   return work_directory.substr(0, cut);
 }
 
-std::string directory_argument(const std::string& directory) {
-  if (directory.size() == 2 && directory[1] == ':') return directory + "\\";
+template <class text>
+text as_directory_argument(const text& directory) {
+  if (directory.size() == 2 && directory[1] == ':') return directory + typename text::value_type('\\');
   return directory;
 }
+
+}  // namespace
+
+std::string parent_directory(const std::string& work_directory) { return parent_of(work_directory); }
+std::wstring parent_directory(const std::wstring& work_directory) { return parent_of(work_directory); }
+
+std::string directory_argument(const std::string& directory) { return as_directory_argument(directory); }
+std::wstring directory_argument(const std::wstring& directory) { return as_directory_argument(directory); }

@@ -16,8 +16,10 @@ std::string work_directory_name(std::int32_t number);
 // directory without its trailing backslash ("C:" for a work directory right under "C:\"). Empty
 // when there is no such backslash.
 std::string parent_directory(const std::string& work_directory);
+std::wstring parent_directory(const std::wstring& work_directory);
 
 // A directory as the system calls that take one need it: a bare drive such as "C:" names that
 // drive's current directory (during a run, the work directory itself), so it becomes the
 // drive's root "C:\". Any other path is returned unchanged.
 std::string directory_argument(const std::string& directory);
+std::wstring directory_argument(const std::wstring& directory);

@@ -32,6 +32,14 @@ using test_support::file_exists;
 using test_support::is_directory;
 using test_support::write_file;
 
+// The test's paths are ASCII: the same in both forms.
+std::wstring w(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::string n(const std::wstring& ascii) {
+  std::string narrow;
+  for (wchar_t c : ascii) narrow += static_cast<char>(c);
+  return narrow;
+}
+
 bool is_empty_directory(const std::string& path) {
   return is_directory(path) && directory_entries(path).empty();
 }
@@ -98,11 +106,13 @@ class work_directory_test : public ::testing::Test {
 
 TEST_F(work_directory_test, temp_path_is_the_systems) {
   test_support::scoped_env_var tmp("TMP", m_temp.path());
-  EXPECT_EQ(get_temp_path(), m_temp_path);
+  const temp_path temp = read_temp_path();
+  EXPECT_EQ(temp.path, w(m_temp_path));
+  EXPECT_EQ(temp.error, 0u);
 }
 
 TEST_F(work_directory_test, is_named_after_the_time_and_made_empty) {
-  const std::string work = make_work_directory_in(m_temp_path, 1765450000, true).path();
+  const std::string work = n(make_work_directory_in(w(m_temp_path), 1765450000, true).path());
   EXPECT_EQ(work, m_temp_path + "TVN1765450000\\");
   EXPECT_TRUE(is_empty_directory(work));
 }
@@ -113,7 +123,7 @@ TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
   write_file(m_temp_path + "TVN500\\setup.exe", "planted");
   CreateDirectoryA((m_temp_path + "TVN501").c_str(), nullptr);
 
-  const std::string work = make_work_directory_in(m_temp_path, 500, true).path();
+  const std::string work = n(make_work_directory_in(w(m_temp_path), 500, true).path());
   EXPECT_EQ(work, m_temp_path + "TVN502\\");
   EXPECT_TRUE(is_empty_directory(work));
   EXPECT_EQ(test_support::read_file(m_temp_path + "TVN500\\setup.exe"), "planted");
@@ -122,17 +132,17 @@ TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
 TEST_F(work_directory_test, numbers_go_on_past_2038) {
   const std::int32_t last = std::numeric_limits<std::int32_t>::max();
   CreateDirectoryA((m_temp_path + "TVN2147483647").c_str(), nullptr);
-  EXPECT_EQ(make_work_directory_in(m_temp_path, last, true).path(), m_temp_path + "TVN-2147483648\\");
+  EXPECT_EQ(n(make_work_directory_in(w(m_temp_path), last, true).path()), m_temp_path + "TVN-2147483648\\");
 }
 
 TEST_F(work_directory_test, gives_up_when_no_new_directory_can_be_made) {
   for (const char* name : {"TVN7", "TVN8", "TVN9"}) CreateDirectoryA((m_temp_path + name).c_str(), nullptr);
-  EXPECT_FALSE(make_work_directory_in(m_temp_path, 7, true, 3).valid());
+  EXPECT_FALSE(make_work_directory_in(w(m_temp_path), 7, true, 3).valid());
   EXPECT_FALSE(file_exists(m_temp_path + "TVN10"));
 
   // A temporary "directory" that is a file: no name can work, so none is tried after the first.
   write_file(m_temp_path + "plain-file", "");
-  EXPECT_FALSE(make_work_directory_in(m_temp_path + "plain-file\\", 1, true).valid());
+  EXPECT_FALSE(make_work_directory_in(w(m_temp_path + "plain-file\\"), 1, true).valid());
 }
 
 TEST_F(work_directory_test, runs_draw_random_names_that_cannot_be_planted_in_advance) {
@@ -141,11 +151,11 @@ TEST_F(work_directory_test, runs_draw_random_names_that_cannot_be_planted_in_adv
   for (int run = 0; run < 8; ++run) {
     const held_directory work = make_work_directory(true);
     ASSERT_TRUE(work.valid());
-    EXPECT_TRUE(std::regex_match(work.path(), std::regex(std::regex_replace(m_temp_path, std::regex(R"(\\)"), R"(\\)") +
+    EXPECT_TRUE(std::regex_match(n(work.path()), std::regex(std::regex_replace(m_temp_path, std::regex(R"(\\)"), R"(\\)") +
                                                          R"(TVN[0-9]+\\)")))
-        << work.path();
-    EXPECT_TRUE(is_directory(work.path()));
-    names.insert(work.path());
+        << n(work.path());
+    EXPECT_TRUE(is_directory(n(work.path())));
+    names.insert(n(work.path()));
   }
   // Eight draws of 31 bits that are not all different, or that count up, are no random draws.
   EXPECT_EQ(names.size(), 8u);
@@ -153,13 +163,13 @@ TEST_F(work_directory_test, runs_draw_random_names_that_cannot_be_planted_in_adv
 
 TEST_F(work_directory_test, without_a_temporary_directory_says_so_and_uses_c_temp) {
   const auto clean = [] {
-    remove_tree("C:\\Temp\\TVN1765450000\\");
-    remove_tree("C:\\Temp\\TVN1765450001\\");
+    remove_tree(L"C:\\Temp\\TVN1765450000\\");
+    remove_tree(L"C:\\Temp\\TVN1765450001\\");
   };
   clean();
   for (const bool silent : {false, true}) {
     test_support::message_box_watcher watcher;
-    const std::string work = make_work_directory_in("", 1765450000, silent).path();
+    const std::string work = n(make_work_directory_in(L"", 1765450000, silent).path());
     ASSERT_TRUE(watcher.settle());
     EXPECT_EQ(work, std::string("C:\\Temp\\") + (silent ? "TVN1765450001\\" : "TVN1765450000\\"));
     EXPECT_TRUE(is_directory(work));
@@ -173,8 +183,8 @@ TEST_F(work_directory_test, without_a_temporary_directory_says_so_and_uses_c_tem
 
 TEST_F(work_directory_test, leaving_moves_to_the_parent_and_removes_the_directory) {
   const current_directory_restorer restorer;
-  held_directory held = make_work_directory_in(m_temp_path, 42, true);
-  const std::string work = held.path();
+  held_directory held = make_work_directory_in(w(m_temp_path), 42, true);
+  const std::string work = n(held.path());
   write_file(work + "payload.exe", "x");
   ASSERT_TRUE(CreateDirectoryA((work + ".cache").c_str(), nullptr));
   write_file(work + ".cache\\state", "x");
@@ -186,12 +196,51 @@ TEST_F(work_directory_test, leaving_moves_to_the_parent_and_removes_the_director
   EXPECT_TRUE(is_directory(m_temp.path()));
 }
 
+// What a payload leaves behind may have names the ANSI code page cannot hold and paths longer than
+// the narrow calls take; all of it goes.
+TEST_F(work_directory_test, leaving_removes_any_name_at_any_length) {
+  const current_directory_restorer restorer;
+  held_directory held = make_work_directory_in(w(m_temp_path), 43, true);
+  ASSERT_TRUE(held.valid());
+  std::wstring deep = held.path() + L"\u0414\u0438\u043c\u0430";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(40, L'd');
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  }
+  for (const std::wstring& file : {held.path() + L"\u015cam.txt", deep + L"\\\u0414\u0438\u043c\u0430.txt"}) {
+    const plinth::unique_handle made(
+        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(made.valid());
+  }
+  const std::wstring work = held.path();
+  leave_work_directory(held);
+  EXPECT_EQ(GetFileAttributesW(work.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A link put into the work directory from the Linux side, which Wine opens as its target even
+// when asked for the link itself: the clean-up must not delete the target, outside the work
+// directory.
+TEST_F(work_directory_test, leaving_spares_what_a_planted_link_leads_to) {
+  const current_directory_restorer restorer;
+  const std::string target = m_temp_path + "precious.txt";
+  write_file(target, "precious");
+  held_directory held = make_work_directory_in(w(m_temp_path), 44, true);
+  ASSERT_TRUE(held.valid());
+  write_file(n(held.path()) + "payload.exe", "x");
+  const test_support::symbolic_link link(n(held.path()) + "planted.txt", target);
+  const std::string work = n(held.path());
+  leave_work_directory(held);
+  EXPECT_EQ(test_support::read_file(target), "precious");
+  EXPECT_FALSE(file_exists(work + "payload.exe"));
+}
+
 // Right under a drive root the parent is "C:", which names the drive's current directory: the
 // work directory itself. Leaving has to go to the root instead.
 TEST_F(work_directory_test, leaving_a_directory_under_a_drive_root_goes_to_the_root) {
   const current_directory_restorer restorer;
-  held_directory held = make_work_directory_in("C:\\", GetTickCount() & 0x7fffffff, true);
-  const std::string work = held.path();
+  held_directory held = make_work_directory_in(L"C:\\", GetTickCount() & 0x7fffffff, true);
+  const std::string work = n(held.path());
   ASSERT_EQ(parent_directory(work), "C:");
   ASSERT_TRUE(SetCurrentDirectoryA(work.c_str()));
 
@@ -211,7 +260,7 @@ TEST_F(work_directory_test, remove_tree_deletes_what_it_can_and_keeps_the_rest) 
   write_file(root + "\\a\\read-only.txt", "x");
   SetFileAttributesA((root + "\\a\\read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_FALSE(remove_tree(root + "/"));
+  EXPECT_FALSE(remove_tree(w(root + "/")));
   // The read-only file stays with the directories above it; a dot-directory goes like any other.
   for (const char* left : {"", "\\a", "\\a\\read-only.txt"}) {
     EXPECT_TRUE(file_exists(root + left)) << left;
@@ -221,9 +270,9 @@ TEST_F(work_directory_test, remove_tree_deletes_what_it_can_and_keeps_the_rest) 
   }
 
   SetFileAttributesA((root + "\\a\\read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(remove_tree(root));
+  EXPECT_TRUE(remove_tree(w(root)));
   EXPECT_FALSE(file_exists(root));
-  EXPECT_FALSE(remove_tree(root));
+  EXPECT_FALSE(remove_tree(w(root)));
 }
 
 // The walk itself is tested with links over a stand-in file system; this checks the Windows
@@ -242,7 +291,7 @@ TEST_F(work_directory_test, remove_tree_unlinks_linked_directories_without_enter
                        is_link(work + "\\symlink");
   if (!junction && !symlink) GTEST_SKIP() << "this file system makes neither junctions nor directory links";
 
-  EXPECT_TRUE(remove_tree(work + "\\"));
+  EXPECT_TRUE(remove_tree(w(work + "\\")));
   EXPECT_FALSE(file_exists(work));
   EXPECT_EQ(test_support::read_file(target + "\\keep.txt"), "x");
 }
@@ -253,7 +302,7 @@ TEST_F(work_directory_test, remove_tree_unlinks_linked_directories_without_enter
 // descriptors, so what it does on Windows rests on this text.)
 TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
   std::vector<std::string> descriptors;
-  const directory_creator recording = [&descriptors](const std::string& path, void* descriptor) {
+  const directory_creator recording = [&descriptors](const std::wstring& path, void* descriptor) {
     char* text = nullptr;
     if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
                                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
@@ -261,9 +310,9 @@ TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
       descriptors.push_back(text);
       LocalFree(text);
     }
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    return CreateDirectoryW(path.c_str(), nullptr) != 0;
   };
-  ASSERT_TRUE(make_work_directory_in(m_temp_path, 1, true, work_directory_tries, recording).valid());
+  ASSERT_TRUE(make_work_directory_in(w(m_temp_path), 1, true, work_directory_tries, recording).valid());
   ASSERT_EQ(descriptors.size(), 1u);
   // The system may spell full control as "FA" or as its mask.
   const std::string spelled = std::regex_replace(descriptors[0], std::regex("0x1f01ff"), "FA");
@@ -278,26 +327,27 @@ TEST_F(work_directory_test, a_name_that_is_not_the_directory_made_is_passed_over
   const std::string elsewhere = m_temp_path + "elsewhere";
   ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
   test_support::symbolic_link link;
-  const directory_creator swapping = [&](const std::string& path, void*) {
+  const directory_creator swapping = [&](const std::wstring& wide_path, void*) {
+    const std::string path = n(wide_path);
     const std::string bare = path.substr(0, path.size() - 1);
     if (bare == m_temp_path + "TVN10") return write_file(bare, "planted"), true;
     if (bare == m_temp_path + "TVN11") return link = test_support::symbolic_link(bare, elsewhere), true;
     return CreateDirectoryA(path.c_str(), nullptr) != 0;
   };
-  const held_directory work = make_work_directory_in(m_temp_path, 10, true, work_directory_tries, swapping);
-  EXPECT_EQ(work.path(), m_temp_path + "TVN12\\");
+  const held_directory work = make_work_directory_in(w(m_temp_path), 10, true, work_directory_tries, swapping);
+  EXPECT_EQ(n(work.path()), m_temp_path + "TVN12\\");
   EXPECT_TRUE(directory_entries(elsewhere).empty());
 }
 
 // While the run holds its directory, nobody can rename or delete it (and so put a link in its
 // place for the clean-up to follow).
 TEST_F(work_directory_test, a_held_directory_cannot_be_renamed_or_deleted) {
-  held_directory held = make_work_directory_in(m_temp_path, 20, true);
+  held_directory held = make_work_directory_in(w(m_temp_path), 20, true);
   ASSERT_TRUE(held.valid());
-  const std::string bare = held.path().substr(0, held.path().size() - 1);
+  const std::string bare = n(held.path()).substr(0, held.path().size() - 1);
   EXPECT_FALSE(MoveFileA(bare.c_str(), (m_temp_path + "moved").c_str()));
   EXPECT_FALSE(RemoveDirectoryA(bare.c_str()));
-  EXPECT_TRUE(is_directory(held.path()));
+  EXPECT_TRUE(is_directory(n(held.path())));
   EXPECT_TRUE(held.remove());
   EXPECT_FALSE(file_exists(bare));
 }
@@ -306,9 +356,9 @@ TEST_F(work_directory_test, a_held_directory_cannot_be_renamed_or_deleted) {
 // Linux side, which no Windows sharing rule stops, and taken by another directory, empty, so that
 // nothing but that check keeps the removal from deleting it.
 TEST_F(work_directory_test, removal_spares_a_directory_that_took_the_name) {
-  held_directory held = make_work_directory_in(m_temp_path, 30, true);
+  held_directory held = make_work_directory_in(w(m_temp_path), 30, true);
   ASSERT_TRUE(held.valid());
-  const std::string bare = held.path().substr(0, held.path().size() - 1);
+  const std::string bare = n(held.path()).substr(0, held.path().size() - 1);
   test_support::host_rename(bare, m_temp_path + "moved");
   ASSERT_TRUE(CreateDirectoryA(bare.c_str(), nullptr));
 

@@ -61,6 +61,19 @@ bool wait_for_release(const std::string& event_name) {
   return event && WaitForSingleObject(event.get(), 120000) == WAIT_OBJECT_0;
 }
 
+// An empty file of this name beside the payload's own program file.
+bool make_file_beside(const std::string& hex_name) {
+  const std::optional<std::wstring> name = from_hex_utf16(hex_name);
+  if (!name) return false;
+  std::wstring own(32768, L'\0');
+  own.resize(GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size())));
+  const std::size_t slash = own.rfind(L'\\');
+  if (slash == std::wstring::npos) return false;
+  const unique_handle file(CreateFileW((own.substr(0, slash + 1) + *name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid();
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -71,6 +84,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       return static_cast<int>(payload_exit_invalid);
     }
     code = *parsed;
+  }
+  if (auto name = get_env_var(payload_make_variable); name && !make_file_beside(*name)) {
+    return static_cast<int>(payload_make_failed);
   }
   if (auto report = get_env_var(payload_report_variable); report && !write_report(*report)) {
     return static_cast<int>(payload_report_failed);

@@ -72,4 +72,29 @@ payload_report read_payload_report(const std::string& path) {
   return parse_payload_report(read_file(path));
 }
 
+std::string hex_utf16(const std::wstring& name) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (wchar_t unit : name) {
+    for (int shift = 12; shift >= 0; shift -= 4) text += digits[(static_cast<unsigned>(unit) >> shift) & 0xf];
+  }
+  return text;
+}
+
+std::optional<std::wstring> from_hex_utf16(const std::string& text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::wstring name;
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    unsigned unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      const char c = text[i];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    name += static_cast<wchar_t>(unit);
+  }
+  return name;
+}
+
 }  // namespace test_support
