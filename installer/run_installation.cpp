@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "archive/extract_archive.hpp"
@@ -13,6 +12,7 @@
 #include "installer/command_line.hpp"
 #include "installer/held_package.hpp"
 #include "installer/installer_language.hpp"
+#include "installer/instance_lock.hpp"
 #include "installer/launch_payload.hpp"
 #include "installer/launch_plan.hpp"
 #include "installer/message_box_reporter.hpp"
@@ -60,9 +60,8 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
 
   config::bootstrap(instance);
 
-  std::optional<plinth::real_mutex> instance_mutex;
-  instance_mutex.emplace(instance_mutex_name);
-  if (!instance_mutex->try_lock(0)) {
+  std::unique_ptr<plinth::real_mutex> instance_mutex = take_instance_lock(instance_mutex_name);
+  if (!instance_mutex) {
     show_message(silent, messages::already_running_text, messages::already_running_caption);
     return 1;
   }

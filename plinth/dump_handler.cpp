@@ -23,6 +23,24 @@ MINIDUMP_TYPE dump_type = MINIDUMP_TYPE(0);
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 std::string dump_path;
 
+// The thread that writes the dump (0: none yet), and whether it has finished. Several threads can
+// crash at once; each writing the same file would leave a torn one, and the first to pass the
+// crash on ends the process under the others.
+volatile LONG dump_writer = 0;
+volatile LONG dump_written = 0;
+
+void write_dump_file(EXCEPTION_POINTERS* info) {
+  unique_handle file(CreateFileA(dump_path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  MINIDUMP_EXCEPTION_INFORMATION exception = {};
+  exception.ThreadId = GetCurrentThreadId();
+  exception.ExceptionPointers = info;
+  exception.ClientPointers = FALSE;
+  // A failed or partial dump changes nothing about how the crash goes on.
+  write_dump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), dump_type, &exception, nullptr, nullptr);
+}
+
 }  // namespace
 
 bool install_dump_handler(const std::string& base_path) {
@@ -45,16 +63,17 @@ bool install_dump_handler(const std::string& base_path) {
 
 LONG WINAPI dump_filter(EXCEPTION_POINTERS* info) {
   if (write_dump != nullptr) {
-    unique_handle file(CreateFileA(dump_path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
-      MINIDUMP_EXCEPTION_INFORMATION exception = {};
-      exception.ThreadId = GetCurrentThreadId();
-      exception.ExceptionPointers = info;
-      exception.ClientPointers = FALSE;
-      // A failed or partial dump changes nothing about how the crash goes on.
-      write_dump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), dump_type, &exception, nullptr, nullptr);
+    const LONG me = static_cast<LONG>(GetCurrentThreadId());
+    const LONG writer = InterlockedCompareExchange(&dump_writer, me, 0);
+    if (writer == 0) {
+      write_dump_file(info);
+      InterlockedExchange(&dump_written, 1);
+    } else if (writer != me) {
+      // Another thread is writing the dump of this process: it shows this crash as well. Passing
+      // the crash on before it has finished could end the process in the middle of the dump.
+      while (InterlockedCompareExchange(&dump_written, 0, 0) == 0) Sleep(20);
     }
+    // The writer itself crashing inside the dump writer comes here again: it passes the crash on.
   }
   return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
 }

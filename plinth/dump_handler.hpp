@@ -13,9 +13,10 @@ namespace plinth {
 // tries again); once it is loaded, later calls change nothing and give the same answer.
 bool install_dump_handler(const std::string& base_path);
 
-// The top-level filter: writes the dump (replacing an earlier one of the same name), then returns
-// what the filter in place before installation returns, or EXCEPTION_CONTINUE_SEARCH so that the
-// system's own crash handling follows.
+// The top-level filter: the first crash of the process writes the dump (replacing an earlier file
+// of the same name); a thread that crashes while it is being written waits until it is done.
+// Then it returns what the filter in place before installation returns, or
+// EXCEPTION_CONTINUE_SEARCH so that the system's own crash handling follows.
 LONG WINAPI dump_filter(EXCEPTION_POINTERS* info);
 
 // Puts the earlier filter back and unloads dbghelp; run at process exit.

@@ -31,16 +31,9 @@ DWORD path_from(Call call, std::wstring& path) {
 
 // The path asked for as the system spells the file it names: complete, with long names where it
 // was given short (8.3) ones, as the temporary directory often is.
-DWORD full_long_path(const std::string& path, std::wstring& full) {
-  std::wstring wide;
-  try {
-    // The code page the A functions of the file system convert with.
-    wide = unicode::to_wide(path, CP_ACP);
-  } catch (const std::exception&) {
-    return ERROR_NO_UNICODE_TRANSLATION;
-  }
+DWORD full_long_path(const std::wstring& path, std::wstring& full) {
   if (const DWORD error = path_from(
-          [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); }, full))
+          [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); }, full))
     return error;
   std::wstring long_form;
   // Without the right to list a parent directory the long form cannot be had; the full path is
@@ -51,7 +44,7 @@ DWORD full_long_path(const std::string& path, std::wstring& full) {
   return 0;
 }
 
-plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& error) {
+plain_file_fault examine(HANDLE file, const std::wstring& path, std::wstring& final_path, unsigned long& error) {
   if (GetFileType(file) != FILE_TYPE_DISK) return plain_file_fault::not_a_plain_file;
   file_facts facts;
   if (!facts_of(file, facts, error)) return plain_file_fault::unverifiable;
@@ -60,7 +53,7 @@ plain_file_fault examine(HANDLE file, const std::string& path, unsigned long& er
 
   // A link the system followed anyway (a file system whose links are no reparse points) shows
   // in the path of what was opened.
-  const std::wstring final_path = final_path_of(file, error);
+  final_path = final_path_of(file, error);
   std::wstring asked;
   if (error == 0) error = full_long_path(path, asked);
   if (error != 0) return plain_file_fault::unverifiable;
@@ -99,10 +92,10 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing) {
+plain_file open_plain_file(const std::wstring& path, unsigned long access, unsigned long share, when_missing missing) {
   plain_file result;
   auto open = [&](DWORD disposition) {
-    result.handle.reset(CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, share, nullptr, disposition,
+    result.handle.reset(CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, share, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     result.error = result.handle ? 0 : GetLastError();
   };
@@ -119,9 +112,26 @@ plain_file open_plain_file(const std::string& path, unsigned long access, unsign
     result.fault = plain_file_fault::open_failed;
     return result;
   }
-  result.fault = examine(result.handle.get(), path, result.error);
-  if (result.fault != plain_file_fault::none) result.handle.reset();
+  result.fault = examine(result.handle.get(), path, result.final_path, result.error);
+  if (result.fault != plain_file_fault::none) {
+    result.handle.reset();
+    result.final_path.clear();
+  }
   return result;
+}
+
+plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing) {
+  std::wstring wide;
+  try {
+    // The code page the A functions of the file system convert with.
+    wide = unicode::to_wide(path, CP_ACP);
+  } catch (const std::exception&) {
+    plain_file refused;
+    refused.fault = plain_file_fault::open_failed;
+    refused.error = ERROR_NO_UNICODE_TRANSLATION;
+    return refused;
+  }
+  return open_plain_file(wide, access, share, missing);
 }
 
 const char* describe(plain_file_fault fault) {

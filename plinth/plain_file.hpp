@@ -26,6 +26,9 @@ struct plain_file {
   unique_handle handle;  // open only when fault is none
   plain_file_fault fault = plain_file_fault::none;
   unsigned long error = 0;  // the system's error code for open_failed and unverifiable
+  // The path the system reports for the open file (see final_path_of): how it names the file,
+  // however the path asked for spelled it. Set when fault is none.
+  std::wstring final_path;
 };
 
 enum class when_missing { fail, create };
@@ -34,6 +37,9 @@ enum class when_missing { fail, create };
 // share mode. With when_missing::create a missing file is created, but only as a new name: a
 // name that exists in any form, a link to a missing file included, is opened, never created
 // through.
+plain_file open_plain_file(const std::wstring& path, unsigned long access, unsigned long share, when_missing missing);
+// The same for a path in the ANSI code page; a path that does not convert is not opened
+// (open_failed, ERROR_NO_UNICODE_TRANSLATION).
 plain_file open_plain_file(const std::string& path, unsigned long access, unsigned long share, when_missing missing);
 
 // Which file or directory a handle has open, whatever its path.

@@ -1,6 +1,7 @@
 #include "plinth/real_mutex.hpp"
 
 #include "plinth/exception.hpp"
+#include "plinth/unicode/convert.hpp"
 
 #include <windows.h>
 
@@ -19,15 +20,30 @@ unsigned long system_major_version() {
   return info.dwMajorVersion;
 }
 
+template <typename String>
+String normalised_name(const String& name, unsigned long major_version) {
+  const typename String::size_type last_backslash = name.rfind('\\');
+  if (major_version > 4) {
+    if (last_backslash != String::npos) return name;
+    const String global = {'G', 'l', 'o', 'b', 'a', 'l', '\\'};
+    return global + name;
+  }
+  return last_backslash == String::npos ? name : name.substr(last_backslash + 1);
+}
+
 }  // namespace
 
 std::string normalised_mutex_name(const std::string& name, unsigned long major_version) {
-  const std::string::size_type last_backslash = name.rfind('\\');
-  if (major_version > 4) return last_backslash == std::string::npos ? "Global\\" + name : name;
-  return last_backslash == std::string::npos ? name : name.substr(last_backslash + 1);
+  return normalised_name(name, major_version);
 }
 
-real_mutex::real_mutex(const std::string& name) {
+std::wstring normalised_mutex_name(const std::wstring& name, unsigned long major_version) {
+  return normalised_name(name, major_version);
+}
+
+real_mutex::real_mutex(const std::string& name) : real_mutex(unicode::to_wide(name, CP_ACP)) {}
+
+real_mutex::real_mutex(const std::wstring& name) {
   // A present but empty (null) access list: every account on the machine may use the object,
   // so that installations started by different users still exclude each other.
   SECURITY_DESCRIPTOR descriptor;
@@ -38,11 +54,13 @@ real_mutex::real_mutex(const std::string& name) {
   attributes.lpSecurityDescriptor = &descriptor;
   attributes.bInheritHandle = FALSE;
 
-  const std::string object_name = normalised_mutex_name(name, system_major_version());
-  // An existing object of this name is simply opened by CreateMutexA; only when that is refused
-  // do we ask for the one right that releasing needs.
-  m_handle.reset(CreateMutexA(&attributes, FALSE, object_name.c_str()));
-  if (!m_handle) m_handle.reset(OpenMutexA(MUTEX_MODIFY_STATE, FALSE, object_name.c_str()));
+  const std::wstring object_name = normalised_mutex_name(name, system_major_version());
+  // An existing object of this name is simply opened by CreateMutexW, which asks for every
+  // right. When its owner granted less, we ask for the two rights a lock needs: waiting and
+  // releasing. A handle without the right to wait could never be acquired, and every attempt
+  // would fail; better no lock at all, which the caller can tell.
+  m_handle.reset(CreateMutexW(&attributes, FALSE, object_name.c_str()));
+  if (!m_handle) m_handle.reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, object_name.c_str()));
   if (!m_handle) throw exception("OpenMutex returned 0x%08x", static_cast<unsigned>(GetLastError()));
 }
 

@@ -14,7 +14,9 @@ namespace plinth {
 class real_mutex final : public scope_semantics {
  public:
   // Opens or creates the mutex, without acquiring it. Throws plinth::exception
-  // ("OpenMutex returned 0x%08x") when no handle can be had.
+  // ("OpenMutex returned 0x%08x") when no handle that can be waited on and released can be had.
+  explicit real_mutex(const std::wstring& name);
+  // The same for a name in the ANSI code page.
   explicit real_mutex(const std::string& name);
 
   // Waits at most the given time (0xFFFFFFFF: without limit). True when the calling thread now
@@ -35,5 +37,6 @@ class real_mutex final : public scope_semantics {
 // namespace "Global\"; a name with a backslash is taken as already placed. Older systems have no
 // namespaces, so everything up to the last backslash is dropped there.
 std::string normalised_mutex_name(const std::string& name, unsigned long major_version);
+std::wstring normalised_mutex_name(const std::wstring& name, unsigned long major_version);
 
 }  // namespace plinth

@@ -1,11 +1,12 @@
 #pragma once
 // The log file listener: appends lines as UTF-8 to base name + ".log.txt", a file that any number
-// of processes may share. A named mutex derived from the base name makes the size check, the
-// rotation and the append of one line atomic across all of them.
+// of processes may share. A named mutex derived from the file makes the size check, the rotation
+// and the append of one line atomic across all of them.
 #include <cstdint>
 #include <string>
 
 #include "plinth/log/listener.hpp"
+#include "plinth/plain_file.hpp"
 #include "plinth/real_mutex.hpp"
 #include "plinth/unique_handle.hpp"
 
@@ -23,10 +24,13 @@ class file : public listener {
   // (see plinth/plain_file.hpp): the log usually lies in a directory that less trusted processes
   // can write to. Throws plinth::log::generic when the file cannot be opened or is not such a
   // file, plinth::exception when the lock cannot be had.
+  explicit file(const std::wstring& base_name);
+  // The same for a base name in the ANSI code page.
   explicit file(const std::string& base_name);
   ~file() override;
 
-  // Appends the line, unless the lock could not be had within lock_wait_milliseconds.
+  // Appends the line, unless the lock could not be had within lock_wait_milliseconds or cannot
+  // be had at all. Never throws: a line that cannot be written is lost, nothing more.
   void write(int level, const std::string& stamp, const std::string& text) override;
 
   // Rotation: once the file has reached the size limit (bytes), the next line first moves its
@@ -37,22 +41,29 @@ class file : public listener {
   void set_backups(std::uint32_t count) { m_backups = count; }
 
  private:
-  std::string current_name() const;
-  std::string copy_name(std::uint32_t number) const;
+  file(const std::wstring& base_name, plain_file opened);
+
+  // With the lock held.
+  bool locked_write(const std::string& stamp, const std::string& text);
+  void mark_if_empty();
+  std::wstring current_name() const;
+  std::wstring copy_name(std::uint32_t number) const;
   void rotate();
   void start_anew();
   void put(const std::string& bytes);
 
-  real_mutex m_lock;
-  std::string m_base_name;
+  std::wstring m_base_name;
   std::uint32_t m_size_limit;
   std::uint32_t m_backups;
   unique_handle m_handle;
+  real_mutex m_lock;
 };
 
-// The name of the mutex that guards the file of this base name: "log-" and the base name with
-// every backslash turned into an underscore (a backslash would place it in a namespace).
-std::string lock_name_of(const std::string& base_name);
+// The name of the mutex that guards the file whose path the system reports as final_path: "log-"
+// and the path in upper case, with every backslash turned into an underscore (a backslash would
+// place it in a namespace). Every writer reaches the same name however it spelled the path, as
+// the file system ignores case.
+std::wstring lock_name_of(const std::wstring& final_path);
 
 }  // namespace log
 }  // namespace plinth

@@ -106,7 +106,11 @@ void hub::write(const std::string& text) {
     return;
   } catch (...) {
   }
-  writef_w(1, L"plinth::log: unable to convert input to unicode");
+  try {
+    writef_w(1, L"plinth::log: unable to convert input to unicode");
+  } catch (...) {
+    // Logging never stops its caller: the line is lost.
+  }
 }
 
 void hub::writef_w(int level, const wchar_t* format, ...) {

@@ -36,20 +36,34 @@ void detach_all() {
   process_hub = nullptr;
 }
 
+// Logging never stops its caller: whatever fails on the way (a listener, the memory for the
+// line), the line is lost and the caller goes on with its own work.
 void write(const std::string& text) {
-  scope guard(&facade_mutex);
-  instance()->write(text);
+  try {
+    scope guard(&facade_mutex);
+    instance()->write(text);
+  } catch (...) {
+  }
 }
 
 void write_w(const std::wstring& text) {
-  scope guard(&facade_mutex);
-  instance()->write_line(1, text);
+  try {
+    scope guard(&facade_mutex);
+    instance()->write_line(1, text);
+  } catch (...) {
+  }
 }
 
 void writef(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = vsprintf_string(format, args);
+  std::string text;
+  try {
+    text = vsprintf_string(format, args);
+  } catch (...) {
+    va_end(args);
+    return;
+  }
   va_end(args);
   write(text);
 }

@@ -19,6 +19,7 @@ void attach(listener* l);
 // call starts with a new, empty hub.
 void detach_all();
 
+// None of the three throws: a line that cannot be written is lost, and the caller goes on.
 // A narrow text in the ANSI code page or, if that reading fails, in UTF-8.
 void write(const std::string& text);
 void write_w(const std::wstring& text);

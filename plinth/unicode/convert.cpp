@@ -52,11 +52,22 @@ std::string to_narrow(const std::wstring& text, unsigned int code_page, bool str
   std::vector<char> buffer(text.size() * info.MaxCharSize);
   BOOL used_default = FALSE;
   const bool indicate = takes_conversion_flags(code_page);
+  // Without this flag the system's "best fit" turns a character the code page lacks into a
+  // look-alike (a capital S with circumflex into S, a division slash into '/') and does not say
+  // so: the text then names another file or carries a path separator. With it such characters
+  // become the replacement character, which the indicator reports.
+  const DWORD flags = indicate ? WC_NO_BEST_FIT_CHARS : 0;
   const int written =
-      WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), buffer.data(),
+      WideCharToMultiByte(code_page, flags, text.data(), static_cast<int>(text.size()), buffer.data(),
                           static_cast<int>(buffer.size()), nullptr, indicate ? &used_default : nullptr);
   if (indicate && used_default && strict) throw unmappable_character();
-  if (written > 0) return std::string(buffer.data(), static_cast<std::size_t>(written));
+  if (written > 0) {
+    std::string narrow(buffer.data(), static_cast<std::size_t>(written));
+    // A strict result must read back as the text itself; whatever the converter substituted
+    // without saying so shows here.
+    if (strict && indicate && to_wide(narrow, code_page) != text) throw unmappable_character();
+    return narrow;
+  }
   switch (GetLastError()) {
     case ERROR_INSUFFICIENT_BUFFER:
       throw out_of_memory();

@@ -11,8 +11,9 @@ namespace unicode {
 // valid in a code page that can tell), out_of_memory or generic.
 std::wstring to_wide(const std::string& text, unsigned int code_page);
 
-// UTF-16 to narrow text in code_page. With strict set, a character the code page cannot
-// represent throws unmappable_character instead of becoming the replacement character.
+// UTF-16 to narrow text in code_page. A character the code page cannot represent becomes the
+// replacement character, never a look-alike; with strict set it throws unmappable_character
+// instead, and so does a result that does not convert back to the text exactly.
 std::string to_narrow(const std::wstring& text, unsigned int code_page, bool strict);
 
 // Code pages whose converter accepts no flags (MB_ERR_INVALID_CHARS, the default-char indicator).

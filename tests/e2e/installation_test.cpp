@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "plinth/log/file.hpp"
+#include "plinth/plain_file.hpp"
+#include "plinth/unicode/convert.hpp"
 #include "resources/messages.hpp"
 #include "tests/archive/package_builder.hpp"
 #include "tests/support/file_io.hpp"
@@ -29,6 +32,7 @@
 #include "tests/support/named_event.hpp"
 #include "tests/support/payload_report.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/squatted_mutex.hpp"
 #include "tests/support/host_file_system.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
@@ -598,6 +602,18 @@ TEST_F(installation, the_recorded_installer_language_goes_in_front_unless_the_us
   }
 }
 
+// A value written with two terminators (12 bytes) reads with a NUL after the number. A silent
+// installation stays silent: the payload gets everything after the language too.
+TEST_F(installation, a_language_stored_with_two_terminators_cuts_nothing_off) {
+  const registry_value language("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin",
+                                "InstallerLanguage", std::string("1031\0", 5));
+  const std::string& package = packages::instance().standard();
+  const run_result result = run(package, "/s /qn", "0");
+  EXPECT_EQ(result.exit_code, 0u);
+  expect_payload_ran_normally(result);
+  EXPECT_EQ(result.payload_parameters, "/L1031 /s /qn /V\"/l*v \"" + msi_log() + "\"  A=1 B=2\"");
+}
+
 // A TVN<n> directory that exists before the run is never the work directory: what was planted
 // there neither runs nor is deleted.
 TEST_F(installation, an_existing_work_directory_name_is_never_used) {
@@ -652,6 +668,36 @@ TEST_F(installation, a_second_run_while_the_first_waits_ends_with_already_runnin
   ASSERT_TRUE(first.wait(seconds(60)));
   EXPECT_EQ(first.exit_code(), 0u);
   EXPECT_THAT(directory_entries(temp(), "TVN*"), IsEmpty());
+}
+
+// Another account makes the names of the stub's two locks first and grants only the right to
+// release them. The log's lock costs the log, not the installation; the single-instance lock
+// that cannot be taken means another installation may be running.
+TEST_F(installation, locks_made_by_another_account) {
+  {
+    write_file(log_path(), "");
+    const unique_handle log(CreateFileA(log_path().c_str(), 0, 7, nullptr, OPEN_EXISTING, 0, nullptr));
+    unsigned long error = 0;
+    const squatted_mutex log_lock(plinth::unicode::to_narrow(
+        plinth::log::lock_name_of(plinth::final_path_of(log.get(), error)), CP_ACP, true));
+    const run_result result = run(packages::instance().standard(), "", "300");
+    EXPECT_EQ(result.exit_code, 300u);
+    EXPECT_THAT(result.boxes, IsEmpty());
+    expect_payload_ran_normally(result);
+  }
+  const squatted_mutex instance_lock("Tovrelin.Installation");
+  for (const std::string arguments : {"", "/s"}) {
+    SCOPED_TRACE("[" + arguments + "]");
+    const run_result result = run(packages::instance().standard(), arguments, "0");
+    EXPECT_EQ(result.exit_code, 1u);
+    if (arguments.empty()) {
+      EXPECT_THAT(result.boxes, ElementsAre(already_running));
+    } else {
+      EXPECT_THAT(result.boxes, IsEmpty());
+    }
+    EXPECT_FALSE(result.report.has_value());
+    EXPECT_THAT(result.work_directories, IsEmpty());
+  }
 }
 
 // What a process of the user watching the temporary directory would do: every ZEMPOSetup.exe that

@@ -24,6 +24,10 @@ TEST_F(installer_language, recorded_language_goes_in_front) {
   EXPECT_EQ("/L1031 " + parameters, add_language(parameters, product));
   // The user's own /L wins.
   EXPECT_EQ("/L1033 /s", add_language("/L1033 /s", product));
+  // Stored with two terminators (12 bytes): the second one is no part of the language, and the
+  // parameters after it are not cut off.
+  ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_SZ, L"1031", 4));
+  EXPECT_EQ("/L1031 " + parameters, add_language(parameters, product));
 }
 
 TEST_F(installer_language, every_failure_leaves_the_parameters_as_they_are) {
@@ -41,11 +45,14 @@ TEST_F(installer_language, every_failure_leaves_the_parameters_as_they_are) {
 }
 
 TEST_F(installer_language, expanding_value_is_expanded_once) {
-  // The registry library expands the value; what the variable holds is not expanded again.
-  ASSERT_TRUE(SetEnvironmentVariableW(L"KESTOR_TEST_LANGUAGE", L"1031%KESTOR_TEST_MORE%"));
-  ASSERT_TRUE(SetEnvironmentVariableW(L"KESTOR_TEST_MORE", L"9"));
+  // The registry library expands the value; what the variable holds is not expanded again, and
+  // so is no number.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KESTOR_TEST_LANGUAGE", L"1031"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KESTOR_TEST_MORE", L"%KESTOR_TEST_LANGUAGE%"));
   ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_EXPAND_SZ, L"%KESTOR_TEST_LANGUAGE%"));
-  EXPECT_EQ("/L1031%KESTOR_TEST_MORE% /s", add_language("/s", product));
+  EXPECT_EQ("/L1031 /s", add_language("/s", product));
+  ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_EXPAND_SZ, L"%KESTOR_TEST_MORE%"));
+  EXPECT_EQ("/s", add_language("/s", product));
   SetEnvironmentVariableW(L"KESTOR_TEST_LANGUAGE", nullptr);
   SetEnvironmentVariableW(L"KESTOR_TEST_MORE", nullptr);
 }

@@ -1,5 +1,7 @@
 #include "installer/installer_language.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 TEST(language_switch, goes_in_front_unless_a_capital_l_switch_is_there) {
   struct example {
     const char* parameters;
-    const char* language;
+    std::string language;
     const char* expected;
   };
   const example examples[] = {
@@ -20,8 +22,18 @@ TEST(language_switch, goes_in_front_unless_a_capital_l_switch_is_there) {
       {" /V\" A=1 /Lx\"", "1031", " /V\" A=1 /Lx\""},
       {" /V\" TARGETDIR=C:\\Apps/Lib\"", "1031", " /V\" TARGETDIR=C:\\Apps/Lib\""},
       {"", "1031", "/L1031 "},
-      // The text is used as read.
-      {"/s", "10 31", "/L10 31 /s"},
+      // A value stored with more than one terminator reads with a NUL in it: the language ends
+      // there, and the parameters after it still reach the payload.
+      {"/s /qn", std::string("1031\0", 5), "/L1031 /s /qn"},
+      {"/s /qn", std::string("1031\0\0x", 7), "/L1031 /s /qn"},
+      {"/s /qn", std::string("\0" "1031", 5), "/s /qn"},
+      // Only a number is a language: anything else would add switches or quotes of its own.
+      {"/s", "10 31", "/s"},
+      {"/s", "1031 /qb", "/s"},
+      {"/s", "1031\"", "/s"},
+      {"/s", "-1031", "/s"},
+      {"/s", "\xb9\xb2", "/s"},
+      {"/s", "0", "/L0 /s"},
   };
   for (const example& e : examples)
     EXPECT_EQ(e.expected, put_language_first(e.parameters, e.language)) << e.parameters << " / " << e.language;

@@ -1,5 +1,8 @@
 #include "plinth/dump_handler.hpp"
 
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -7,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/file_io.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_programs.hpp"
 
 namespace {
 
@@ -57,6 +62,39 @@ TEST(dump_handler, names_the_dump_at_installation_and_passes_the_crash_on) {
   // The earlier filter is in place again afterwards.
   plinth::uninstall_dump_handler();
   EXPECT_EQ(&earlier_filter, SetUnhandledExceptionFilter(nullptr));
+}
+
+// Whether a minidump is whole: its header, and a stream directory whose streams all lie inside
+// the file.
+bool complete_dump(const std::string& dump) {
+  if (dump.size() < 32 || dump.compare(0, 4, "MDMP") != 0) return false;
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, dump.data() + at, sizeof(value));
+    return value;
+  };
+  const std::uint64_t streams = u32(8), directory = u32(12);
+  if (streams == 0 || directory + streams * 12 > dump.size()) return false;
+  for (std::uint64_t i = 0; i < streams; ++i) {
+    const std::uint64_t entry = directory + i * 12;
+    if (std::uint64_t(u32(entry + 8)) + u32(entry + 4) > dump.size()) return false;
+  }
+  return true;
+}
+
+// Several threads crash at once. One dump is written, whole, and the crash then goes on to the
+// filter that was in place before.
+TEST(dump_handler, threads_crashing_together_leave_one_complete_dump_and_reach_the_earlier_filter) {
+  test_support::temp_dir folder("kestor-crash");
+  const std::string program = test_support::quoted(test_support::windows_path(PLINTH_CRASHING_THREADS_EXE));
+  test_support::process_options options;
+  options.timeout = std::chrono::seconds(180);
+  EXPECT_EQ(7u, test_support::run_process("", program + " " + test_support::quoted(folder.file("crash.exe")) + " 3",
+                                          options));
+  const std::vector<std::string> dumps = test_support::directory_entries(folder.path(), "*.dmp");
+  ASSERT_EQ(1u, dumps.size());
+  const std::string dump = test_support::read_file(folder.file(dumps[0]));
+  EXPECT_TRUE(complete_dump(dump)) << dump.size() << " bytes";
 }
 
 }  // namespace

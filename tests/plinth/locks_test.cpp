@@ -14,6 +14,7 @@
 #include "plinth/real_mutex.hpp"
 #include "plinth/scope.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/squatted_mutex.hpp"
 #include "tests/support/test_programs.hpp"
 
 namespace {
@@ -209,6 +210,36 @@ TEST(real_mutex, another_process_is_refused_and_then_leaves_it_abandoned) {
   EXPECT_TRUE(mine.try_lock(0));
   EXPECT_EQ(0u, run_lock_holder(name));
   mine.unlock();
+}
+
+// Another account can make the name first and grant less than the lock needs. The lock then
+// either works or is refused when it is made; never a handle whose every wait fails.
+TEST(real_mutex, a_name_made_by_another_owner_gives_a_working_lock_or_none) {
+  struct row {
+    unsigned long granted;
+    bool usable;
+  };
+  const row rows[] = {
+      {MUTEX_MODIFY_STATE, false},  // releasing only: no wait could ever succeed
+      {SYNCHRONIZE, false},         // waiting only: never released again
+      {SYNCHRONIZE | MUTEX_MODIFY_STATE, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.granted);
+    const std::string name = unique_name("squatted");
+    const test_support::squatted_mutex squatter(name, r.granted);
+    try {
+      real_mutex lock(name);
+      EXPECT_TRUE(r.usable) << "a lock was made";
+      EXPECT_TRUE(lock.try_lock(0));
+      // The other object of that name is the same lock.
+      EXPECT_FALSE(on_other_thread([&] { return real_mutex(name).try_lock(0); }));
+      lock.unlock();
+    } catch (const plinth::exception& e) {
+      EXPECT_FALSE(r.usable) << e.what();
+      EXPECT_STREQ("[OpenMutex returned 0x00000005]", e.what());  // ERROR_ACCESS_DENIED
+    }
+  }
 }
 
 }  // namespace

@@ -23,12 +23,14 @@
 #include "plinth/log/listener.hpp"
 #include "plinth/log/log.hpp"
 #include "plinth/log/proxy.hpp"
+#include "plinth/plain_file.hpp"
 #include "plinth/system_message.hpp"
 #include "plinth/unicode/convert.hpp"
 #include "plinth/unique_handle.hpp"
 #include "tests/support/named_event.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/host_file_system.hpp"
+#include "tests/support/squatted_mutex.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
 
@@ -103,10 +105,30 @@ class recording_listener : public plinth::log::listener {
   int m_failures;
 };
 
-TEST(log_file, lock_name_replaces_every_backslash) {
-  EXPECT_EQ("log-C:_Temp_Kestor", plinth::log::lock_name_of("C:\\Temp\\Kestor"));
-  EXPECT_EQ("log-a__b_", plinth::log::lock_name_of("a\\\\b\\"));
-  EXPECT_EQ("log-plain", plinth::log::lock_name_of("plain"));
+// The name of the lock of an existing log, as the listener derives it from the file the system
+// has open.
+std::string lock_of(const std::string& base) {
+  const plinth::unique_handle log(
+      CreateFileA((base + ".log.txt").c_str(), 0, 7, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(log.valid()) << base;
+  unsigned long error = 0;
+  return plinth::unicode::to_narrow(plinth::log::lock_name_of(plinth::final_path_of(log.get(), error)), CP_ACP, true);
+}
+
+// The file system ignores case: so does the lock's name, character by character.
+TEST(log_file, lock_name_is_the_files_path_in_upper_case_without_backslashes) {
+  struct row {
+    const wchar_t* path;
+    const wchar_t* name;
+  };
+  const row rows[] = {
+      {L"C:\\Temp\\Kestor.log.txt", L"log-C:_TEMP_KESTOR.LOG.TXT"},
+      {L"c:\\temp\\kestor.LOG.txt", L"log-C:_TEMP_KESTOR.LOG.TXT"},
+      {L"C:\\users\\\x0434\x0438\x043c\x0430\\Temp\\k\x00e9.log.txt",
+       L"log-C:_USERS_\x0414\x0418\x041c\x0410_TEMP_K\x00c9.LOG.TXT"},
+      {L"\\\\server\\share\\a.log.txt", L"log-__SERVER_SHARE_A.LOG.TXT"},
+  };
+  for (const row& r : rows) EXPECT_EQ(std::wstring(r.name), plinth::log::lock_name_of(r.path));
 }
 
 TEST(log_file, lines_are_stamped_byte_for_byte) {
@@ -267,8 +289,8 @@ TEST(log_file, a_held_lock_costs_a_line_a_few_seconds_and_the_line) {
   using std::chrono::steady_clock;
   scratch_folder folder;
   plinth::log::file log(folder.base());
-  const std::string holder = test_support::quoted(test_support::windows_path(PLINTH_LOCK_HOLDER_EXE)) + " " +
-                             plinth::log::lock_name_of(folder.base());
+  const std::string holder =
+      test_support::quoted(test_support::windows_path(PLINTH_LOCK_HOLDER_EXE)) + " " + lock_of(folder.base());
   test_support::named_event held, release;
   test_support::process holding =
       test_support::start_process("", holder + " " + held.name() + " " + release.name());
@@ -293,6 +315,33 @@ TEST(log_file, a_held_lock_costs_a_line_a_few_seconds_and_the_line) {
             long(plinth::log::file::lock_wait_milliseconds));
 
   EXPECT_EQ(mark + "S  after the release\r\nS  after the holder ended\r\n", read_file(folder.base() + ".log.txt"));
+}
+
+// Another account made the name of the log's lock first and granted only the right to release
+// it. The log is then refused when it is made, or it drops its lines; a caller that logs never
+// sees an exception.
+TEST(log_file, a_lock_made_by_another_owner_costs_lines_never_the_caller) {
+  scratch_folder folder;
+  write_file(folder.base() + ".log.txt", "");
+  const test_support::squatted_mutex squatter(lock_of(folder.base()));
+  try {
+    plinth::log::file log(folder.base());
+    EXPECT_NO_THROW(log.write(1, "S  ", "line"));
+  } catch (const plinth::exception& e) {
+    EXPECT_STREQ("[OpenMutex returned 0x00000005]", e.what());
+  }
+}
+
+// Whatever fails below it, a listener included, logging never throws into its caller: the
+// caller would otherwise lose the step it was logging.
+TEST(log_facade, never_throws_into_its_caller) {
+  std::vector<std::string> journal;
+  plinth::log::attach(new recording_listener(journal, "r", 1000));
+  EXPECT_NO_THROW(plinth::log::write("narrow"));
+  EXPECT_NO_THROW(plinth::log::write_w(L"wide"));
+  EXPECT_NO_THROW(plinth::log::writef("%s", "formatted"));
+  plinth::log::detach_all();
+  EXPECT_EQ(std::vector<std::string>{"deleted r"}, journal);
 }
 
 TEST(log_hub, level_5_lines_describe_the_exception_being_handled) {
@@ -407,11 +456,11 @@ TEST(log_facade, detach_all_deletes_listeners_and_later_lines_go_nowhere) {
 TEST(log_facade, a_detached_file_listener_has_closed_its_file_and_its_lock) {
   scratch_folder folder;
   const std::string path = folder.base() + ".log.txt";
-  const std::string lock = "Global\\" + plinth::log::lock_name_of(folder.base());
   auto open_alone = [&] {
     return plinth::unique_handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   };
   plinth::log::attach(new plinth::log::file(folder.base()));
+  const std::string lock = "Global\\" + lock_of(folder.base());
   plinth::log::write("line");
   EXPECT_FALSE(open_alone().valid());
   EXPECT_TRUE(plinth::unique_handle(OpenMutexA(SYNCHRONIZE, FALSE, lock.c_str())).valid());
@@ -517,10 +566,10 @@ TEST(log_rotation, a_copy_that_cannot_be_replaced_ends_the_rotation) {
   }
 }
 
-TEST(log_processes, several_writers_share_one_file_line_by_line) {
-  constexpr int writers = 4;
-  constexpr int lines_each = 500;
-  scratch_folder folder;
+// Starts one writer process for each base name, all at once, each writing lines_each lines, and
+// checks that the file holds every line whole, each writer's in its own order.
+void expect_writers_share_one_file(const std::string& file, const std::vector<std::string>& bases, int lines_each) {
+  const int writers = static_cast<int>(bases.size());
   const std::string go_name = plinth::sprintf_string("kestor-log-go-%lu", GetCurrentProcessId());
   plinth::unique_handle go(CreateEventA(nullptr, TRUE, FALSE, go_name.c_str()));
   ASSERT_TRUE(go.valid());
@@ -529,26 +578,27 @@ TEST(log_processes, several_writers_share_one_file_line_by_line) {
   std::vector<test_support::process> children;
   for (int w = 0; w < writers; ++w)
     children.push_back(test_support::start_process(
-        "", plinth::sprintf_string("%s \"%s\" w%d %d %s", writer.c_str(), folder.base().c_str(), w, lines_each,
+        "", plinth::sprintf_string("%s \"%s\" w%d %d %s", writer.c_str(), bases[w].c_str(), w, lines_each,
                                    go_name.c_str())));
   SetEvent(go.get());
   for (test_support::process& child : children) {
-    ASSERT_TRUE(child.wait(std::chrono::seconds(120)));
+    ASSERT_TRUE(child.wait(std::chrono::seconds(300)));
     EXPECT_EQ(0u, child.exit_code());
   }
 
-  const std::string content = read_file(folder.base() + ".log.txt");
+  const std::string content = read_file(file);
   EXPECT_EQ(std::string::npos, content.find(mark, 1)) << "a second mark";
   const std::vector<std::string> lines = lines_after_mark(content);
   EXPECT_EQ(std::size_t(writers * lines_each), lines.size());
 
   const std::regex line_pattern("w([0-9]) ([0-9]+) " + utf8(plinth_test::log_writer_payload));
   std::vector<int> next(writers, 0);
+  int broken = 0;
   for (const std::string& line : lines) {
     std::smatch m;
     const std::string text = text_after_stamp(line, ' ');
     if (!std::regex_match(text, m, line_pattern)) {
-      ADD_FAILURE() << "broken line: " << line;
+      if (++broken <= 5) ADD_FAILURE() << "broken line: " << line;
       continue;
     }
     // Each writer's lines arrive whole and in its own order.
@@ -556,7 +606,31 @@ TEST(log_processes, several_writers_share_one_file_line_by_line) {
     EXPECT_EQ(next[w], std::stoi(m[2])) << "writer " << w;
     next[w] = std::stoi(m[2]) + 1;
   }
+  EXPECT_EQ(0, broken);
   EXPECT_EQ(std::vector<int>(writers, lines_each), next);
+}
+
+TEST(log_processes, several_writers_share_one_file_line_by_line) {
+  scratch_folder folder;
+  expect_writers_share_one_file(folder.base() + ".log.txt", std::vector<std::string>(4, folder.base()), 500);
+}
+
+// The writers name the one file in different ways: as given, in upper case, through another
+// directory, in the short (8.3) form. They still exclude each other, and no line is lost or torn.
+TEST(log_processes, writers_that_spell_the_path_differently_share_it_too) {
+  scratch_folder folder;
+  const std::string base = folder.base();
+  const std::string directory = base.substr(0, base.rfind('\\'));
+  ASSERT_TRUE(CreateDirectoryA((directory + "\\sub").c_str(), nullptr));
+  std::string upper = base;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::string> bases = {base, upper, directory + "\\sub\\..\\Kestor"};
+  char short_directory[MAX_PATH];
+  const DWORD length = GetShortPathNameA(directory.c_str(), short_directory, MAX_PATH);
+  bases.push_back(length > 0 && length < MAX_PATH && directory != short_directory
+                      ? std::string(short_directory) + "\\Kestor"
+                      : directory + "\\.\\Kestor");
+  expect_writers_share_one_file(base + ".log.txt", bases, 2000);
 }
 
 }  // namespace

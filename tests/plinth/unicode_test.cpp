@@ -35,6 +35,31 @@ TEST(unicode, strictness_decides_about_unmappable_characters) {
   EXPECT_NO_THROW(to_wide("\xff\xfe", CP_UTF8));
 }
 
+// A strict narrowing gives the text itself or nothing. The system's best fit would turn a
+// character into a look-alike without saying so: a capital S with circumflex into a plain S
+// (another directory), a division slash into a path separator.
+TEST(unicode, strict_narrowing_refuses_look_alikes_that_plain_narrowing_gives) {
+  struct row {
+    const wchar_t* text;
+    const char* lenient;  // a non-strict narrowing to code page 1252: the replacement, no look-alike
+  };
+  const row rows[] = {
+      {L"\x015c" L"am", "?am"},
+      {L"\x2215..\x2215x", "?..?x"},
+      {L"C:\\\xff3c" L"x", "C:\\?x"},
+      {L"a\x0434\x0438\x043c\x0430", "a????"},
+      {L"\x0131", "?"},
+  };
+  for (const row& r : rows) {
+    EXPECT_THROW(to_narrow(r.text, 1252, true), plinth::unicode::unmappable_character) << r.lenient;
+    EXPECT_THROW(to_narrow(r.text, CP_ACP, true), plinth::unicode::unmappable_character) << r.lenient;
+    EXPECT_EQ(r.lenient, to_narrow(r.text, 1252, false));
+  }
+  // What the code page holds comes through strictly, unchanged.
+  EXPECT_EQ("Gr\xfc\xdf" "e \x80", to_narrow(L"Grüße \x20ac", 1252, true));
+  EXPECT_EQ("\x93\xfa\x96\x7b", to_narrow(L"日本", 932, true));
+}
+
 TEST(unicode, double_byte_code_page_given_explicitly) {
   // "日本" in Shift-JIS (932).
   EXPECT_EQ(L"日本", to_wide("\x93\xfa\x96\x7b", 932));
