@@ -187,17 +187,18 @@ grep -q '^## Using Kestor$' "$zip_root/share/doc/kestor/README.md" && ! grep -q 
 
 section "a second build of everything, in another folder, is the same"
 # The second trees build only what ships. SOURCE_DATE_EPOCH is left to the packaging (the time
-# of the last commit), as it is for a user's build. They lie as deep as the first trees: a
+# of the last commit), as it is for a user's build, and they are made by one who lets no one
+# else read what they create (umask 077). They lie as deep as the first trees: a
 # compiler cache that makes paths relative to the build folder (ccache's base_dir) would write
 # other relative paths into kestor-pack's debugging information, which its build ID covers.
 second=$root/build/install-test-win32
 second_native=$root/build/install-test-native
 rm -rf "$second" "$second_native"
-{ cmake --preset win32 -B "$second" && cmake --build "$second" --target kestor_stub kestor_windows_release &&
+(umask 077; cmake --preset win32 -B "$second" && cmake --build "$second" --target kestor_stub kestor_windows_release &&
     cpack --config "$second/CPackConfig.cmake" -B "$work/second-packages" &&
     cmake --preset native -B "$second_native" -DKESTOR_STUB="$second/share/kestor/Kestor.exe" &&
     cmake --build "$second_native" --target kestor-pack kestor_linux_release &&
-    cpack --config "$second_native/CPackConfig.cmake" -B "$work/second-packages"; } >"$work/second.log" 2>&1 ||
+    cpack --config "$second_native/CPackConfig.cmake" -B "$work/second-packages") >"$work/second.log" 2>&1 ||
   { tail -n 30 "$work/second.log"; fail "the second build failed"; }
 cmp "$shipped_stub" "$second/share/kestor/Kestor.exe" || fail "two builds of the stub differ"
 pack_sample "$packer" "$work/second.exe" --stub "$second/share/kestor/Kestor.exe"
