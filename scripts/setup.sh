@@ -12,7 +12,7 @@ packages=(
   libboost-serialization-dev libboost-filesystem-dev libboost-dev
   libgtest-dev libgmock-dev googletest
   libssl-dev openssl osslsigncode icoutils file xz-utils
-  dpkg-dev man-db groff-base
+  dpkg-dev man-db groff-base lintian zip
 )
 
 missing=()
