@@ -247,7 +247,9 @@ TEST_F(package_identity, a_package_path_the_code_page_would_change_is_not_named_
 
 // A bcrypt.dll beside the package, with the loader told to prefer it, as Windows does for every
 // library outside its known DLLs. The control shows that a program importing bcrypt.dll takes
-// the planted one here; the package runs without ever loading it.
+// the planted one here; the package runs without ever loading it. That takes more than not
+// importing it: the stack protector's set-up asks the system's cryptography for its canary before
+// any of the program's own code runs, and the provider it loads imports bcrypt.dll itself.
 TEST_F(package_identity, a_library_planted_beside_the_package_is_never_loaded) {
   const std::string genuine = make_package("genuine");
   temp_dir folder("identity-downloads");
