@@ -7,10 +7,10 @@
 
 #include "archive/win32_input_file.hpp"
 #include "plinth/format.hpp"
-#include "resources/messages.hpp"
 #include "plinth/read_sized_string.hpp"
-#include "plinth/unique_resource.hpp"
 #include "plinth/unicode/convert.hpp"
+#include "plinth/unique_resource.hpp"
+#include "resources/messages.hpp"
 
 namespace {
 

@@ -25,4 +25,8 @@ struct held_package {
   bool held() const { return file != nullptr; }
 };
 
+// Opens the file this process's image was mapped from, by the wide module path, for reading
+// while denying writers and deleters, and keeps it only when the system confirms it is that very
+// file. Never falls back to any other way of reading the package: a package that cannot be held
+// is refused, with the reason.
 held_package hold_own_package();

@@ -145,10 +145,8 @@ class package_identity : public ::testing::Test {
     EXPECT_THAT(result.work_directories, IsEmpty());
   }
 
-  std::string log() const {
-    const std::string path = m_temp.file("Kestor.log.txt");
-    return file_exists(path) ? read_file(path) : std::string();
-  }
+  std::string log_path() const { return m_temp.file("Kestor.log.txt"); }
+  std::string log() const { return file_exists(log_path()) ? read_file(log_path()) : std::string(); }
 
   temp_dir m_packages;
   temp_dir m_temp;
@@ -170,6 +168,7 @@ TEST_F(package_identity, a_file_put_at_the_package_path_after_the_start_never_ru
     const std::string moved = m_packages.file(replace ? "moved-a.exe" : "moved-b.exe");
     ASSERT_TRUE(CopyFileA(genuine.c_str(), path.c_str(), FALSE));
     DeleteFileA(report_path().c_str());
+    DeleteFileA(log_path().c_str());
 
     message_box_watcher watcher;
     started_process started = start_wide(wide(path), CREATE_SUSPENDED);
@@ -247,7 +246,10 @@ TEST_F(package_identity, a_package_path_the_code_page_would_change_is_not_named_
 
 // A bcrypt.dll beside the package, with the loader told to prefer it, as Windows does for every
 // library outside its known DLLs. The control shows that a program importing bcrypt.dll takes
-// the planted one here; the package runs without ever loading it.
+// the planted one here; the package runs without ever loading it. That takes more than not
+// importing it: the stack protector's set-up asks the system's cryptography for its canary before
+// any of the program's own code runs, and the provider it loads (here, under Wine) imports
+// bcrypt.dll itself.
 TEST_F(package_identity, a_library_planted_beside_the_package_is_never_loaded) {
   const std::string genuine = make_package("genuine");
   temp_dir folder("identity-downloads");

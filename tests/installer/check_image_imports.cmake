@@ -14,7 +14,7 @@ endforeach()
 
 # The values of HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs as Windows 10 and
 # 11 ship them (the libraries both have), and ntdll, which every process has mapped before any
-# other library. Windows 7 lists a subset of these that still holds what the stub imports.
+# other library.
 set(known_dlls
   advapi32 clbcatq combase comdlg32 coml2 difxapi gdi32 gdiplus imagehlp imm32 kernel32 msctf
   msvcrt normaliz nsi ntdll ole32 oleaut32 psapi rpcrt4 sechost setupapi shcore shell32 shlwapi

@@ -52,8 +52,11 @@ TEST(held_package, is_read_from_its_start_and_closed_to_renaming_deleting_and_wr
                                                    OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(opened.valid());
   }
-  EXPECT_FALSE(MoveFileW(path.c_str(), moved.c_str()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  const bool moved_while_held = MoveFileW(path.c_str(), moved.c_str()) != 0;
+  const DWORD error = GetLastError();
+  if (moved_while_held) MoveFileW(moved.c_str(), path.c_str());  // this program's next runs need it
+  EXPECT_FALSE(moved_while_held);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
   package.file.reset();
   ASSERT_TRUE(MoveFileW(path.c_str(), moved.c_str())) << GetLastError();

@@ -58,4 +58,22 @@ TEST(unique_resource, closing_keeps_the_last_error) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// A view of a file mapping stays mapped while it has its owner, and only so long.
+TEST(unique_resource, a_mapped_view_is_unmapped_by_its_owner) {
+  const plinth::unique_handle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+  ASSERT_TRUE(mapping.valid()) << GetLastError();
+  const auto state = [](const void* address) {
+    MEMORY_BASIC_INFORMATION info{};
+    return VirtualQuery(address, &info, sizeof info) == sizeof info ? info.State : 0;
+  };
+  const void* address = nullptr;
+  {
+    const plinth::unique_mapped_view view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    ASSERT_TRUE(view.valid()) << GetLastError();
+    address = view.get();
+    EXPECT_EQ(state(address), static_cast<DWORD>(MEM_COMMIT));
+  }
+  EXPECT_EQ(state(address), static_cast<DWORD>(MEM_FREE));
+}
+
 }  // namespace
