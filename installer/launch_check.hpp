@@ -11,9 +11,10 @@
 #include "archive/recorded_output_files.hpp"
 
 // The longest command line the shell hands a program whole, in characters: the program's path in
-// quotes, a blank and the parameters. Measured under Wine 8 with ShellExecuteExW and an .exe:
-// 32,766 characters arrive whole; one more and the program receives a command line cut at 32,766
-// (the system's own limit for a process's command line is 32,767 with its terminator).
+// quotes, a blank and the parameters. Measured under Wine 8 with ShellExecuteExW and an .exe
+// (launch_payload_test): 32,766 characters arrive whole; 32,767 reached the program cut to
+// 32,766, and so would any longer one. The system's own limit for a process's command line is
+// 32,767 characters with its terminator.
 inline constexpr std::size_t longest_command_line = 32766;
 
 enum class launch_refusal {

@@ -171,7 +171,8 @@ class text_listing : public package_listener {
     std::cout << line.str() << '\n';
   }
 
-  void finish(const package_reading& reading) {
+  // `not_started`: why the stub would not start the payload of an archive it accepts.
+  void finish(const package_reading& reading, const std::string& not_started) {
     if (reading.tail_found) {
       const walk_outcome& outcome = reading.outcome;
       if (outcome.stop == walk_stop::unreadable || outcome.stop == walk_stop::damaged) {
@@ -197,7 +198,6 @@ class text_listing : public package_listener {
     }
     for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
     const std::string reason = refusal(reading);
-    const std::string not_started = not_started_reason(reading);
     if (!not_started.empty()) {
       std::cout << "verdict: will not start: " << not_started << " (the stub shows \""
                 << messages::spawn_failed_caption << "\")\n";
@@ -255,7 +255,7 @@ class json_listing : public package_listener {
     m_json.end_object();
   }
 
-  void finish(const package_reading& reading) {
+  void finish(const package_reading& reading, const std::string& not_started) {
     json_writer& json = m_json;
     json.end_array();
     if (reading.tail_found) {
@@ -298,7 +298,6 @@ class json_listing : public package_listener {
     for (const std::string& warning : warnings(reading)) json.value(warning);
     json.end_array();
     json.member("accepted", reading.accepted());
-    const std::string not_started = not_started_reason(reading);
     json.member("starts_payload", reading.accepted() && not_started.empty());
     json.key("launch_refusal");
     if (not_started.empty()) json.null(); else json.value(not_started);
@@ -315,6 +314,16 @@ class json_listing : public package_listener {
   const std::string& m_path;
   json_writer m_json;
 };
+
+// Lists the package in the listing's form; the exit code.
+template <class Listing>
+int list_as(const std::string& path) {
+  Listing listing(path);
+  const package_reading reading = read_package(path, listing);
+  const std::string not_started = not_started_reason(reading);
+  listing.finish(reading, not_started);
+  return reading.accepted() && not_started.empty() ? 0 : 1;
+}
 
 }  // namespace
 
@@ -336,15 +345,5 @@ int list_command(const arguments& args) {
   }
   if (path.empty()) throw usage_error("no package given");
 
-  package_reading reading;
-  if (json) {
-    json_listing listing(path);
-    reading = read_package(path, listing);
-    listing.finish(reading);
-  } else {
-    text_listing listing(path);
-    reading = read_package(path, listing);
-    listing.finish(reading);
-  }
-  return reading.accepted() && not_started_reason(reading).empty() ? 0 : 1;
+  return json ? list_as<json_listing>(path) : list_as<text_listing>(path);
 }

@@ -22,7 +22,8 @@ stub SHA-256: $(sha256sum "$stub" | cut -d' ' -f1)"
 [ "$out" = "$expected" ] || fail "--version printed:"$'\n'"$out"$'\n'"instead of:"$'\n'"$expected"
 
 printf 'payload' >"$work/payload.bin"
-"$wine_run" "$pack_exe" create -o "Z:$work/package.exe" --file "installer32=Z:$work/payload.bin" >/dev/null ||
+"$wine_run" "$pack_exe" create -o "Z:$work/package.exe" --file "installer32=Z:$work/payload.bin" \
+  --value "executable32=%installer32%" >/dev/null ||
   fail "create without --stub failed"
 cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/package.exe" || fail "the package does not begin with the tree's stub"
 echo "kestor-pack.exe packs $stub by default"
