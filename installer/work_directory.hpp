@@ -19,13 +19,13 @@ temp_path read_temp_path();
 constexpr int work_directory_tries = 1000;
 
 // Makes a new work directory "TVN<number>\" in the temporary directory, the number drawn from the
-// system's random generator, and holds it (see held_directory); its path ends in a backslash.
-// When the system cannot give the temporary directory it says so (unless silent) and uses
-// "C:\Temp\", creating it when missing; but a temporary directory too long for the system's call
-// is refused, never exchanged for that directory all users share. The directory is always one this call created, with the work directory's security
-// descriptor, and found to be the directory it meant: a name that exists already (it may hold
-// planted files) or that turns out to be something else is passed over for the next number.
-// Holds nothing when no such directory could be made.
+// system's random generator, and holds it (see held_directory); its path ends in a backslash. When
+// the system cannot give the temporary directory it says so (unless silent) and uses "C:\Temp\",
+// creating it when missing; but a temporary directory too long for the system's call is refused,
+// never exchanged for that directory all users share. The directory is always one this call
+// created, with the work directory's security descriptor, and found to be the directory it meant: a
+// name that exists already (it may hold planted files) or that turns out to be something else is
+// passed over for the next number. Holds nothing when no such directory could be made.
 held_directory make_work_directory(bool silent);
 
 // Creates one directory with a security descriptor (a SECURITY_DESCRIPTOR*); false with the
