@@ -9,6 +9,7 @@
 #include "config/configuration.hpp"
 #include "config/system_calls.hpp"
 #include "plinth/dump_handler.hpp"
+#include "plinth/unicode/exceptions.hpp"
 #include "plinth/unique_resource.hpp"
 #include "tests/config/replaced_calls.hpp"
 #include "tests/support/file_io.hpp"
@@ -72,6 +73,17 @@ TEST(dumps, a_file_in_place_of_the_dumps_folder_is_an_error) {
   boost::filesystem::create_directories(root.file("Mirelund\\Tovrelin"));
   test_support::write_file(root.file("Mirelund\\Tovrelin\\Dumps"), "not a folder");
   EXPECT_THROW(config::bootstrap(nullptr), boost::filesystem::filesystem_error);
+}
+
+// A dumps folder whose path the ANSI code page cannot hold is refused rather than narrowed to a
+// look-alike path (here one without the circumflex), which would be another folder.
+TEST(dumps, a_dumps_path_outside_the_ansi_code_page_is_refused) {
+  config_test::replaced_calls restore;
+  test_support::temp_dir root("kestor-dumps");
+  data_folder = wide(root.path()) + L"\\\x015c" L"am";
+  config::calls().folder_path = given_folder;
+  EXPECT_THROW(config::bootstrap(nullptr), plinth::unicode::unmappable_character);
+  EXPECT_FALSE(test_support::is_directory(root.file("Sam")));
 }
 
 // Wine hands an unhandled exception to its debugger, which would open a crash window and wait.

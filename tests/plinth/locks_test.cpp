@@ -140,6 +140,24 @@ TEST(real_mutex, two_objects_of_one_name_exclude_each_other_across_threads) {
   EXPECT_TRUE(on_other_thread(other_thread_tries));
 }
 
+// A name outside the ANSI code page is one object, not whatever its narrowing would name.
+TEST(real_mutex, a_wide_name_is_used_as_it_is) {
+  const std::wstring name =
+      L"kestor-test-\x0434\x0438\x043c\x0430-" + std::to_wstring(GetCurrentProcessId());
+  real_mutex first(name);
+  ASSERT_TRUE(first.try_lock(0));
+  EXPECT_FALSE(on_other_thread([&] { return real_mutex(name).try_lock(0); }));
+  // The narrowed spelling is another name.
+  EXPECT_TRUE(on_other_thread([&] {
+    real_mutex other(L"kestor-test-" + std::wstring(4, L'?') + L"-" + std::to_wstring(GetCurrentProcessId()));
+    const bool got = other.try_lock(0);
+    if (got) other.unlock();
+    return got;
+  }));
+  EXPECT_TRUE(plinth::unique_handle(OpenMutexW(SYNCHRONIZE, FALSE, (L"Global\\" + name).c_str())).valid());
+  first.unlock();
+}
+
 TEST(real_mutex, a_guard_holds_it_for_the_block) {
   const std::string name = unique_name("guard");
   real_mutex first(name);

@@ -162,6 +162,27 @@ TEST(log_file, lines_are_stamped_byte_for_byte) {
   EXPECT_EQ(plinth::sprintf_string("%.4d/%.2d/%.2d", before.wYear, before.wMonth, before.wDay), lines[0].substr(0, 10));
 }
 
+// A log in a directory whose name the ANSI code page cannot hold: the wide base name reaches
+// exactly that file.
+TEST(log_file, a_wide_base_name_outside_the_ansi_code_page_is_used_as_it_is) {
+  scratch_folder folder;
+  const std::wstring directory = plinth::unicode::to_wide(folder.base(""), CP_ACP) + L"\x015c" L"am";
+  ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(folder.base("Sam").c_str(), nullptr));
+  {
+    plinth::log::file log(directory + L"\\Kestor");
+    log.write(1, "S  ", "line");
+  }
+  const plinth::unique_handle written(CreateFileW((directory + L"\\Kestor.log.txt").c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(written.valid());
+  char content[64];
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(written.get(), content, sizeof(content), &read, nullptr));
+  EXPECT_EQ(mark + "S  line\r\n", std::string(content, read));
+  EXPECT_FALSE(exists(folder.base("Sam\\Kestor.log.txt")));
+}
+
 TEST(log_file, an_existing_file_is_appended_to_and_marked_only_when_empty) {
   struct row {
     const char* before;

@@ -38,7 +38,7 @@ TEST(unicode, strictness_decides_about_unmappable_characters) {
 // A strict narrowing gives the text itself or nothing. The system's best fit would turn a
 // character into a look-alike without saying so: a capital S with circumflex into a plain S
 // (another directory), a division slash into a path separator.
-TEST(unicode, strict_narrowing_refuses_look_alikes_that_plain_narrowing_gives) {
+TEST(unicode, narrowing_gives_no_look_alike_and_a_strict_one_refuses) {
   struct row {
     const wchar_t* text;
     const char* lenient;  // a non-strict narrowing to code page 1252: the replacement, no look-alike
