@@ -510,7 +510,9 @@ TEST_F(kestor_pack, a_payload_the_stub_would_not_start_is_refused_by_create_list
     EXPECT_EQ(created.code, starts ? 0 : 1) << created.err;
     EXPECT_EQ(exists("out.exe"), starts);
     EXPECT_THAT(leftovers(), ::testing::IsEmpty());
-    if (!starts) EXPECT_THAT(created.err, HasSubstr("the stub would not start this package: "));
+    if (!starts) {
+      EXPECT_THAT(created.err, HasSubstr("the stub would not start this package: "));
+    }
     EXPECT_THAT(created.err, HasSubstr(c.reason));
     fs::remove(path("out.exe"));
 
