@@ -21,9 +21,9 @@ class record_writer {
   // Called while a streamed content is copied, with the bytes of that content copied so far.
   using progress_function = std::function<void(std::uint64_t copied)>;
 
-  // `out` is a binary stream that holds the package from its start: the limits count from the
-  // stream's position when it has one (the bytes already in it are part of the package), from
-  // where it stands otherwise.
+  // `out` is a binary stream that holds the package from its start. The limits count from the
+  // stream's position, so that bytes already in it are part of the package; a stream without a
+  // position counts from zero.
   explicit record_writer(std::ostream& out);
 
   record_writer(const record_writer&) = delete;
