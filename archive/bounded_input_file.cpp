@@ -1,10 +1,12 @@
 #include "archive/bounded_input_file.hpp"
 
+#include "archive/record_format.hpp"
+
 bool bounded_input_file::move(std::int32_t distance, origin from) {
   m_own_error = false;
   if (from == origin::current) return m_file.move(distance, from);
   const std::int64_t target = static_cast<std::int64_t>(m_end) + distance;
-  if (target < 0 || target > 0xfffffffe) return fail(invalid_data_error());
+  if (target < 0 || target > record_format::max_position) return fail(invalid_data_error());
   return move_to(m_file, static_cast<std::uint32_t>(target));
 }
 

@@ -13,6 +13,7 @@
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
+#include "archive/record_format.hpp"
 
 namespace {
 
@@ -45,7 +46,7 @@ class posix_input_file : public input_file {
     }
     const std::int64_t target = base + distance;
     if (target < 0) return fail(EINVAL);
-    if (target > 0xfffffffe) return fail(EOVERFLOW);
+    if (target > record_format::max_position) return fail(EOVERFLOW);
     if (::lseek(m_fd.get(), static_cast<off_t>(target), SEEK_SET) < 0) return fail(errno);
     m_position = static_cast<std::uint32_t>(target);
     return true;

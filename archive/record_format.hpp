@@ -19,9 +19,12 @@ struct record_format {
   static constexpr std::size_t tail_marker_size = sizeof(tail_marker) - 1;
 
   // Readers address the package with 32-bit positions and move by signed 32-bit distances:
-  // a content longer than this cannot be stepped over, and the whole package stays below 4 GiB.
+  // a content longer than this cannot be stepped over. Position 0xFFFFFFFF is what the system's
+  // 32-bit file pointer call answers on failure, so every reader refuses it, and with it the end
+  // of a package of that size: a package is smaller than this limit.
   static constexpr std::uint32_t max_content_length = 0x7ffffffcu;  // 2^31 - 4
-  static constexpr std::uint64_t package_size_limit = 0x100000000ull;  // a package is smaller
+  static constexpr std::uint32_t max_position = 0xfffffffeu;
+  static constexpr std::uint64_t package_size_limit = std::uint64_t{max_position} + 1;  // 4 GiB - 1
 
   // Texts of the kind records.
   static constexpr char kind_value[] = "value";

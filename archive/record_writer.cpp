@@ -16,7 +16,11 @@ constexpr std::size_t copy_block_size = 1 << 20;
 
 }  // namespace
 
-record_writer::record_writer(std::ostream& out) : m_out(out) {}
+record_writer::record_writer(std::ostream& out) : m_out(out) {
+  // The limits are positions in the file: whatever the stream already holds counts.
+  const std::streampos start = out.tellp();
+  if (start != std::streampos(-1)) m_size = static_cast<std::uint64_t>(std::streamoff(start));
+}
 
 std::uint64_t record_writer::record_size(std::uint64_t content_size) {
   return content_size + record_format::overhead;
@@ -31,7 +35,8 @@ void record_writer::check_content_size(std::uint64_t content_size) const {
 void record_writer::put(const char* data, std::size_t size) {
   // Checked before writing, so that the limit, not a truncated package, is what gets reported.
   if (m_size + size >= record_format::package_size_limit) {
-    throw error("the package would reach 4 GiB");
+    throw error("the package would reach " + std::to_string(record_format::package_size_limit) +
+                " bytes; the stub reads only smaller packages");
   }
   m_out.write(data, static_cast<std::streamsize>(size));
   if (!m_out) {

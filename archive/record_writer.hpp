@@ -21,8 +21,9 @@ class record_writer {
   // Called while a streamed content is copied, with the bytes of that content copied so far.
   using progress_function = std::function<void(std::uint64_t copied)>;
 
-  // `out` is a binary stream standing at the start of the package: the limits are counted
-  // from there.
+  // `out` is a binary stream that holds the package from its start. The limits count from the
+  // stream's position, so that bytes already in it are part of the package; a stream without a
+  // position counts from zero.
   explicit record_writer(std::ostream& out);
 
   record_writer(const record_writer&) = delete;
@@ -41,7 +42,7 @@ class record_writer {
                         const progress_function& progress = {});
   void write_tail();
 
-  // Bytes written so far.
+  // The package's size so far: the bytes written, and those the stream held before.
   std::uint64_t size() const { return m_size; }
 
   // The size of a record with a content of `content_size` bytes.

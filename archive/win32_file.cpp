@@ -1,6 +1,6 @@
-// The file layer over the Win32 file calls. Positions are 32-bit: SetFilePointer is called
-// without the high word, so the system itself refuses a move before the start of the file
-// (ERROR_NEGATIVE_SEEK) and the thread's last error is the one the call left.
+// The file layer over the Win32 file calls. Positions are 32-bit and never 0xFFFFFFFF: a move
+// before the start of the file fails with ERROR_NEGATIVE_SEEK, one beyond the highest position
+// with ERROR_ARITHMETIC_OVERFLOW, and the thread's last error is the failed move's code.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
+#include "archive/record_format.hpp"
 #include "archive/win32_input_file.hpp"
 #include "plinth/plain_file.hpp"
 #include "plinth/unicode/convert.hpp"
@@ -58,31 +59,41 @@ class win32_input_file : public input_file {
   explicit win32_input_file(plinth::unique_handle handle) : m_handle(std::move(handle)) {}
 
   bool move(std::int32_t distance, origin from) override {
-    if (from == origin::current && static_cast<std::int64_t>(m_position) + distance > 0xfffffffe) {
-      // Windows refuses positions beyond 32 bits here; not every implementation of the call does.
-      SetLastError(ERROR_INVALID_PARAMETER);
-      m_error = ERROR_INVALID_PARAMETER;
-      return false;
+    // The target is worked out in 64 bits before the file moves: SetFilePointer without its high
+    // word cannot be trusted here, since Wine answers a file of 4 GiB + N bytes with position N
+    // and a file of 4294967295 bytes with that position and no error, and the reading would then
+    // go on at positions 4 GiB away from those it believes in.
+    LARGE_INTEGER base;
+    if (from == origin::end) {
+      if (!GetFileSizeEx(m_handle.get(), &base)) return fail(GetLastError());
+    } else {
+      base.QuadPart = m_position;
     }
-    const DWORD position =
-        SetFilePointer(m_handle.get(), distance, nullptr, from == origin::end ? FILE_END : FILE_CURRENT);
-    // Without the high word a valid position is at most 2^32 - 2, so this value means failure.
-    if (position == INVALID_SET_FILE_POINTER) {
-      m_error = GetLastError();
-      return false;
-    }
-    m_position = position;
+    const std::int64_t target = base.QuadPart + distance;
+    if (target < 0) return fail(ERROR_NEGATIVE_SEEK);
+    if (target > record_format::max_position) return fail(ERROR_ARITHMETIC_OVERFLOW);
+    LARGE_INTEGER to;
+    to.QuadPart = target;
+    if (!SetFilePointerEx(m_handle.get(), to, nullptr, FILE_BEGIN)) return fail(GetLastError());
+    m_position = static_cast<std::uint32_t>(target);
     return true;
   }
 
   bool read(void* buffer, std::uint32_t size) override {
     if (size == 0) return true;
+    // Nor may a read end beyond the highest position (in a file that has grown since).
+    if (std::uint64_t{m_position} + size > record_format::max_position) return fail(ERROR_ARITHMETIC_OVERFLOW);
     DWORD got = 0;
     if (!ReadFile(m_handle.get(), buffer, size, &got, nullptr)) {
       m_error = GetLastError();
       // Where a failed read leaves the file is not promised; ask rather than guess.
-      const DWORD position = SetFilePointer(m_handle.get(), 0, nullptr, FILE_CURRENT);
-      if (position != INVALID_SET_FILE_POINTER) m_position = position;
+      LARGE_INTEGER position, none;
+      none.QuadPart = 0;
+      if (SetFilePointerEx(m_handle.get(), none, &position, FILE_CURRENT) && position.QuadPart >= 0 &&
+          position.QuadPart <= record_format::max_position) {
+        m_position = static_cast<std::uint32_t>(position.QuadPart);
+      }
+      SetLastError(m_error);
       return false;
     }
     m_position += got;
@@ -97,6 +108,13 @@ class win32_input_file : public input_file {
   os_error error() const override { return m_error; }
 
  private:
+  // A refused move leaves the file where it was, with the code as the thread's last error too.
+  bool fail(DWORD code) {
+    SetLastError(code);
+    m_error = code;
+    return false;
+  }
+
   plinth::unique_handle m_handle;
   std::uint32_t m_position = 0;
   os_error m_error = 0;

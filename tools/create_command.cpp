@@ -43,13 +43,14 @@ const char create_help[] =
     "      --value msilog=ON\n"
     "\n"
     "Exit code 0 when the package was written; 1 when an input is missing or unreadable (the\n"
-    "default stub included), a content exceeds 2147483644 bytes, the package would reach 4 GiB,\n"
-    "a stored name would be refused by the stub (empty, \".\", \"..\", or containing \\ / :), or\n"
-    "the stub image is no Windows executable, is already signed or already carries an archive,\n"
-    "or the stub would not start the payload (\"executable32\" must be, after its references, the\n"
-    "stored name of a file of the package, and the command line must fit the 32766 characters the\n"
-    "shell passes whole); 2 for a wrong command line. Packages are signed after packing. On failure nothing is written:\n"
-    "a file already named PACKAGE stays as it was.\n";
+    "default stub included), a content exceeds 2147483644 bytes, the package would reach\n"
+    "4294967295 bytes (4 GiB - 1), a stored name would be refused by the stub (empty, \".\",\n"
+    "\"..\", or containing \\ / :), or the stub image is no Windows executable, is already signed\n"
+    "or already carries an archive, or the stub would not start the payload (\"executable32\" must\n"
+    "be, after its references, the stored name of a file of the package, and the command line\n"
+    "must fit the 32766 characters the shell passes whole); 2 for a wrong command line. Packages\n"
+    "are signed after packing. On failure nothing is written: a file already named PACKAGE stays\n"
+    "as it was.\n";
 
 namespace {
 

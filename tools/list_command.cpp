@@ -5,6 +5,7 @@
 
 #include "archive/file_name_check.hpp"
 #include "archive/os_error.hpp"
+#include "archive/record_format.hpp"
 #include "resources/messages.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
@@ -112,6 +113,10 @@ std::vector<std::string> warnings(const package_reading& reading) {
 // Why the stub does not accept the package, in a few words; empty when it does.
 std::string refusal(const package_reading& reading) {
   if (!reading.opened) return "the package cannot be opened: " + os_error_text(reading.error);
+  if (reading.size >= record_format::package_size_limit) {
+    return "the package is " + std::to_string(reading.size) + " bytes; the stub reads only packages smaller than " +
+           std::to_string(record_format::package_size_limit) + " bytes";
+  }
   if (!reading.region.trusted()) return std::string("no archive can be trusted: ") + describe(reading.region.fault);
   if (!reading.tail_found) return "no archive tail record found";
   if (reading.name_refused) {

@@ -110,8 +110,8 @@ std::vector<std::string> check_plan(package_plan& plan) {
 
   const std::uint64_t size = package_size(plan);
   if (size >= record_format::package_size_limit) {
-    throw tool_error("the package would be " + std::to_string(size) +
-                     " bytes; a package must be smaller than 4 GiB (4294967296 bytes)");
+    throw tool_error("the package would be " + std::to_string(size) + " bytes; the stub reads only packages " +
+                     "smaller than " + std::to_string(record_format::package_size_limit) + " bytes (4 GiB - 1)");
   }
   return warnings;
 }

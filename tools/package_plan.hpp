@@ -28,9 +28,9 @@ struct package_plan {
 };
 
 // Completes the plan (default names, sizes) and checks it: every input readable, no content
-// longer than a record can hold, a package below 4 GiB, stored names the stub creates, a stub
-// image without an archive of its own. Throws tool_error; returns warnings about entries the
-// stub reads but never uses.
+// longer than a record can hold, a package smaller than 4294967295 bytes, stored names the stub
+// creates, a stub image without an archive of its own. Throws tool_error; returns warnings about
+// entries the stub reads but never uses.
 std::vector<std::string> check_plan(package_plan& plan);
 
 // The size the package will have.

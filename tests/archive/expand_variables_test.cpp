@@ -137,6 +137,10 @@ TEST(expand_variables, blow_up_stops_at_the_work_limit) {
   const variable_table small = make_table({{"x", "12345"}});
   EXPECT_EQ("12345 12345", expand_variables("%x% %x%", small, 100));
   EXPECT_EQ("12345 %x%", expand_variables("%x% %x%", small, 12));
+  // Exactly at the limit everything is done: "%x% %x%" costs 17 units (3 and 4 characters scanned
+  // up to each closing '%', 5 inserted for each reference); one unit less keeps the second.
+  EXPECT_EQ("12345 12345", expand_variables("%x% %x%", small, 17));
+  EXPECT_EQ("12345 %x%", expand_variables("%x% %x%", small, 16));
 }
 
 TEST(expand_variables, a_long_chain_does_not_exhaust_the_stack) {

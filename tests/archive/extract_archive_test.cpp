@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +23,7 @@
 #include "archive/record_format.hpp"
 #include "archive/variable_table.hpp"
 #include "tests/archive/file_error_codes.hpp"
+#include "tests/archive/memory_input_file.hpp"
 #include "tests/archive/package_builder.hpp"
 #include "tests/archive/pe_image.hpp"
 #include "tests/archive/sample_package.hpp"
@@ -439,6 +449,116 @@ TEST(extract_archive, a_failed_write_leaves_no_truncated_file) {
               (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", disk_full_error()}}));
     EXPECT_EQ(files.created, std::vector<std::string>{destination + "setup.exe"});
     EXPECT_EQ(files.removed, files.created);
+  }
+}
+
+// Files that take every byte and then cannot be kept, as when the held file system finds the
+// name taken over between the writing and the holding.
+class unkeepable_files : public output_file_system {
+ public:
+  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
+    created.push_back(path);
+    return std::make_unique<file>();
+  }
+  void remove(const std::string& path) override { removed.push_back(path); }
+
+  std::vector<std::string> created, removed;
+
+ private:
+  class file : public output_file {
+   public:
+    bool write(const void*, std::size_t, os_error&) override { return true; }
+    bool finish(os_error& error) override {
+      error = invalid_data_error();
+      return false;
+    }
+  };
+};
+
+TEST(extract_archive, a_file_that_cannot_be_finished_is_taken_away_and_ends_the_reading) {
+  scratch_directory work;
+  const std::string path = work.file("package.exe");
+  write_bytes(path, package_builder().stub(small_stub()).value("early", "x").file("k", "setup.exe", "MZ payload")
+                        .value("late", "y").tail().bytes());
+  const std::string destination = work.destination();
+  unkeepable_files files;
+  variable_table table = driver_table();
+  recording_reporter reporter;
+  EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
+  EXPECT_EQ(reporter.reports,
+            (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", invalid_data_error()}}));
+  EXPECT_EQ(files.removed, std::vector<std::string>{destination + "setup.exe"});
+  EXPECT_EQ(table.entries(), with_driver_values({{"late", "y"}, {"k", "setup.exe"}}));
+}
+
+void set_last_error(os_error code) {
+#ifdef _WIN32
+  SetLastError(code);
+#else
+  errno = static_cast<int>(code);
+#endif
+}
+
+// A search that examined every window in vain has no failed call of its own to name: the report
+// carries the thread's last error as it stands. Read from memory, so no call changes it meanwhile.
+TEST(extract_archive, no_marker_reports_the_last_error_as_it_stands) {
+  for (const os_error code : {os_error(87), os_error(1234)}) {
+    memory_input_file file(sample_package::filler(70000, 4).replace(0, 0x400, pe_image::make()));
+    variable_table table = driver_table();
+    recording_reporter reporter;
+    set_last_error(code);
+    EXPECT_FALSE(extract_archive(file, "package.exe", "dest/", table, reporter, system_output_files()));
+    EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::no_archive_caption, "package.exe", code}}));
+  }
+}
+
+// Packages at and beyond the last size the reading addresses (4294967294 bytes), made sparse: a
+// genuine package at the start, zeros, and at the end the archive the reading meets first. The
+// stub entry's image is never read, so the zeros are never read either. Past 4 GiB a second
+// complete package stands at offset 4 GiB, where a reading that lost the high bits of its
+// positions would take its headers and archive for the file's own.
+TEST(extract_archive, packages_from_4294967295_bytes_on_are_refused) {
+  const std::string genuine = package_builder().stub(small_stub()).value("parameters", "genuine").tail().bytes();
+  const std::string archive_end = package_builder().record("Kestor.exe").record(record_format::stub_key)
+      .record(record_format::kind_stub).value("parameters", "at the end").tail().bytes();
+  const std::string smuggled = package_builder().stub(small_stub()).value("parameters", "smuggled").tail().bytes();
+  const struct {
+    const char* name;
+    std::uint64_t size;
+    std::string end;  // the bytes that end the file
+    bool answer;
+  } cases[] = {
+      {"4294967294 bytes", 4294967294u, archive_end, true},
+      {"4294967295 bytes", 4294967295u, archive_end, false},
+      {"4 GiB and a package", (std::uint64_t{1} << 32) + smuggled.size(), smuggled, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_directory work;
+    const std::string path = work.file("package.exe");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(genuine.data(), static_cast<std::streamsize>(genuine.size()));
+      out.seekp(static_cast<std::streamoff>(c.size - c.end.size()));
+      out.write(c.end.data(), static_cast<std::streamsize>(c.end.size()));
+      ASSERT_TRUE(out.good());
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), c.size);
+
+    variable_table table = driver_table();
+    recording_reporter reporter;
+    EXPECT_EQ(extract_archive(path, work.destination(), table, reporter, system_output_files()), c.answer);
+    if (c.answer) {
+      EXPECT_EQ(table.entries(), with_driver_values({{"parameters", "at the end"}}));
+      EXPECT_TRUE(reporter.reports.empty());
+    } else {
+      EXPECT_EQ(table.entries(), with_driver_values({}));
+      ASSERT_EQ(reporter.reports.size(), 1u);
+      EXPECT_EQ(reporter.reports[0].caption, messages::no_archive_caption);
+      // A code that names the failure, not one that reads as success.
+      EXPECT_NE(reporter.reports[0].code, 0u);
+    }
+    std::filesystem::remove(path);
   }
 }
 

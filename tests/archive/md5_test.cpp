@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -115,6 +121,46 @@ TEST(md5, streaming_in_odd_pieces_equals_one_pass) {
   mixed.update(content.data() + 10, 0);
   mixed.update(content.substr(10));
   EXPECT_EQ(whole, mixed.digest());
+}
+
+// Zero bytes that take no memory: pages that are never written all read as the same zero page.
+class zero_pages {
+ public:
+  explicit zero_pages(std::size_t size) : m_size(size) {
+#ifdef _WIN32
+    m_data = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY);
+#else
+    m_data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m_data == MAP_FAILED) m_data = nullptr;
+#endif
+  }
+  ~zero_pages() {
+    if (!m_data) return;
+#ifdef _WIN32
+    VirtualFree(m_data, 0, MEM_RELEASE);
+#else
+    munmap(m_data, m_size);
+#endif
+  }
+  zero_pages(const zero_pages&) = delete;
+  zero_pages& operator=(const zero_pages&) = delete;
+
+  const void* data() const { return m_data; }
+
+ private:
+  void* m_data = nullptr;
+  std::size_t m_size;
+};
+
+// 512 MiB are 2^32 bits: a bit count held in 32 bits, or a length times 8 computed in a 32-bit
+// size_t, is 0 there. One call, as for a record read whole.
+TEST(md5, half_a_gibibyte_counts_its_bits_beyond_32_bits) {
+  const std::size_t size = std::size_t(1) << 29;
+  const zero_pages zeros(size);
+  ASSERT_NE(zeros.data(), nullptr);
+  md5 digest;
+  digest.update(zeros.data(), size);
+  EXPECT_EQ("aa559b4e3523a6c931f08f4df52d58f2", hex(digest.digest()));
 }
 
 TEST(md5, input_after_finalize_does_not_change_the_digest) {

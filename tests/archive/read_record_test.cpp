@@ -131,6 +131,32 @@ TEST(read_record, one_pass_reading_agrees_with_reading_whole) {
   }
 }
 
+// An output whose first write fails and whose later ones would succeed, as after a passing
+// fault: had the reading gone on writing, the file would lack a block and still look complete.
+class failing_once_output : public output_file {
+ public:
+  bool write(const void*, std::size_t, os_error& error) override {
+    if (++writes > 1) return true;
+    error = 28;
+    return false;
+  }
+  int writes = 0;
+};
+
+TEST(read_record, a_failed_write_ends_the_writing_of_that_content) {
+  const std::string content = big_content();  // three blocks
+  memory_input_file file(package_builder().record(content).bytes());
+  ASSERT_TRUE(file.move(0, input_file::origin::end));
+  located_record record;
+  ASSERT_TRUE(locate_record(file, record));
+  failing_once_output out;
+  const content_reading reading = read_content(file, record, &out);
+  EXPECT_EQ(reading.status, record_status::intact);  // the reading itself goes on to the end
+  EXPECT_FALSE(reading.written);
+  EXPECT_EQ(reading.write_error, 28u);
+  EXPECT_EQ(out.writes, 1);
+}
+
 // A text longer than the limit keeps its first bytes; its length and digest tell the rest, and
 // damage beyond the kept bytes is still found.
 TEST(read_record, texts_beyond_a_limit_are_held_in_part) {

@@ -138,6 +138,67 @@ TEST(signed_region, layouts) {
   }
 }
 
+// Headers at the edges of what the reading accepts. `counted` data directory entries are counted
+// and `held` of them stand in the optional header, the section table right behind them.
+std::string with_directories(std::string package, std::uint32_t counted, std::uint32_t held) {
+  constexpr std::uint32_t first_directory = 96;  // PE32
+  const std::uint32_t optional_size = first_directory + 8 * held;
+  const std::string section = package.substr(pe_image::optional_header + 224, 40);
+  pe_image::put32(package, pe_image::optional_header + 92, counted);
+  pe_image::put16(package, pe_image::pe_offset + 20, static_cast<std::uint16_t>(optional_size));
+  package.replace(pe_image::optional_header + optional_size, 40, section);
+  return package;
+}
+
+TEST(signed_region, header_edges) {
+  const std::uint32_t section_table_end = pe_image::optional_header + 224 + 40;
+  const struct {
+    const char* name;
+    std::string bytes;
+    region_fault fault;
+    bool table;
+  } cases[] = {
+      {"headers ending exactly at the end of the file", pe_image::make().substr(0, section_table_end),
+       region_fault::none, false},
+      {"headers one byte longer than the file", pe_image::make().substr(0, section_table_end - 1),
+       region_fault::unreadable_headers, false},
+      // Four entries end before the security entry, whatever bytes follow them.
+      {"four directories: the bytes after them are the section table", with_directories(genuine(), 4, 4),
+       region_fault::none, false},
+      {"four directories counted in a longer optional header",
+       [] {
+         std::string package = with_directories(genuine(), 4, 16);
+         pe_image::set_certificate_table(package, 0x100, 0x10);
+         return package;
+       }(),
+       region_fault::none, false},
+      {"five directories counted, four held", with_directories(genuine(), 5, 4), region_fault::not_an_image,
+       false},
+      // A section without raw data (uninitialised data) occupies no bytes of the file, wherever
+      // its raw data pointer points.
+      {"a section without raw data", [] {
+         std::string package = genuine();
+         const std::uint32_t second = pe_image::optional_header + 224 + 40;
+         pe_image::put16(package, pe_image::pe_offset + 6, 2);
+         package.replace(second, 4, ".bss");
+         pe_image::put32(package, second + 8, 0x1000);        // virtual size
+         pe_image::put32(package, second + 12, 0x2000);       // address
+         pe_image::put32(package, second + 20, 0xfffff000u);  // raw data pointer, no raw size
+         return signed_with(package, pe_image::certificate_table(100));
+       }(),
+       region_fault::none, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_input_file file(c.bytes);
+    const signed_region region = find_signed_region(file);
+    EXPECT_EQ(region.fault, c.fault);
+    if (c.fault != region_fault::none) continue;
+    ASSERT_EQ(region.certificate_table.has_value(), c.table);
+    EXPECT_EQ(region.end, c.table ? region.certificate_table->offset : c.bytes.size());
+  }
+}
+
 TEST(signed_region, nothing_at_or_after_the_end_is_read_through_the_bounded_view) {
   const std::string bytes = "0123456789";
   memory_input_file file(bytes);

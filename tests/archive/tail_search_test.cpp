@@ -16,10 +16,11 @@ namespace {
 
 const std::string marker = record_format::tail_marker;
 
-bool byte_by_byte_search(input_file& file) {
+// `from`: the lowest offset a window may start at, besides the search's own lower bound.
+bool byte_by_byte_search(input_file& file, std::uint32_t from) {
   if (!file.move(0, input_file::origin::end)) return false;
   for (;;) {
-    if (!file.move(-23, input_file::origin::current) || file.position() <= 22) return false;
+    if (!file.move(-23, input_file::origin::current) || file.position() <= 22 || file.position() < from) return false;
     char window[22];
     if (file.read(window, sizeof window) && std::memcmp(window, marker.data(), sizeof window) == 0) {
       file.move(20, input_file::origin::current);
@@ -28,11 +29,11 @@ bool byte_by_byte_search(input_file& file) {
   }
 }
 
-void expect_same_as_byte_by_byte(const std::string& bytes, const std::string& label) {
+void expect_same_as_byte_by_byte(const std::string& bytes, const std::string& label, std::uint32_t from = 0) {
   memory_input_file expected_file(bytes);
   memory_input_file file(bytes);
-  const bool expected = byte_by_byte_search(expected_file);
-  const tail_search_result result = find_archive_tail(file);
+  const bool expected = byte_by_byte_search(expected_file, from);
+  const tail_search_result result = find_archive_tail(file, from);
   EXPECT_EQ(result.found, expected) << label;
   if (!expected) {
     // Every window examined, none failing: no error of a call to name.
@@ -60,12 +61,18 @@ void put_marker(std::string& bytes, std::size_t offset) {
 
 TEST(tail_search, agrees_with_the_byte_by_byte_search_at_the_edges) {
   // Sizes around the smallest searchable file, marker offsets at the lowest window (23), just
-  // below it (22), at the highest window (size - 23) and ending at the last byte (size - 22).
+  // below it (22), at the highest window (size - 23) and ending at the last byte (size - 22); a
+  // caller's lower bound below, at and just after the marker.
   for (std::size_t size : {0u, 1u, 22u, 23u, 44u, 45u, 46u, 47u, 67u, 68u, 100u}) {
     for (std::size_t offset : {std::size_t(0), std::size_t(22), std::size_t(23), size - 24, size - 23, size - 22}) {
-      std::string bytes(size, 'x');
-      put_marker(bytes, offset);
-      expect_same_as_byte_by_byte(bytes, "size " + std::to_string(size) + ", marker at " + std::to_string(offset));
+      for (std::size_t from : {std::size_t(0), std::size_t(24), offset, offset + 1}) {
+        std::string bytes(size, 'x');
+        put_marker(bytes, offset);
+        expect_same_as_byte_by_byte(bytes,
+                                    "size " + std::to_string(size) + ", marker at " + std::to_string(offset) +
+                                        ", from " + std::to_string(from),
+                                    static_cast<std::uint32_t>(from));
+      }
     }
   }
 }
@@ -83,7 +90,10 @@ TEST(tail_search, agrees_with_the_byte_by_byte_search_on_random_files) {
       if (m == 0 && size > block) offset = size - 1 - block - std::uniform_int_distribution<std::size_t>(0, 30)(random);
       put_marker(bytes, offset);
     }
-    expect_same_as_byte_by_byte(bytes, "round " + std::to_string(round));
+    // Every other round with a lower bound of the caller's anywhere in the file.
+    const std::size_t from = round % 2 == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, size)(random);
+    expect_same_as_byte_by_byte(bytes, "round " + std::to_string(round) + ", from " + std::to_string(from),
+                                static_cast<std::uint32_t>(from));
   }
 }
 

@@ -151,4 +151,28 @@ TEST(command_line, msi_log_path_is_beside_the_work_directory) {
   EXPECT_EQ(msi_log_path(R"(C:\TVN5\)"), R"(C:\ZEMPO_msi.log.txt)");
 }
 
+// A refused archive starts nothing: whatever values it left in the table, no payload, parameters
+// or start directory come out of it, and the registry is not asked for a language.
+TEST(command_line, a_refused_archive_composes_nothing) {
+  variable_table table;
+  bool language_asked = false;
+  const launch_plan plan = plan_launch(
+      "/s /qn", work, table,
+      [](variable_table& archive_table) {
+        archive_table.insert_if_absent("parameters", R"(/V"A=1")");
+        archive_table.insert_if_absent("executable32", "setup.exe");
+        return false;
+      },
+      nullptr,
+      [&](const std::string& parameters) {
+        language_asked = true;
+        return parameters;
+      });
+  EXPECT_FALSE(plan.archive_ok);
+  EXPECT_FALSE(language_asked);
+  EXPECT_EQ(plan.payload, "");
+  EXPECT_EQ(plan.parameters, "");
+  EXPECT_EQ(plan.start_directory, "");
+}
+
 }  // namespace

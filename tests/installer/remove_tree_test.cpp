@@ -30,11 +30,15 @@ class fake_file_system : public tree_file_system {
   }
   const std::vector<std::wstring>& listed() const { return m_listed; }
 
+  // A directory that exists, and that its parent's listing shows, but that cannot be listed
+  // itself (its access list refuses it, or the listing fails half-way).
+  void deny_listing(const std::wstring& path) { m_unlistable.insert(key(path)); }
+
   std::optional<std::vector<directory_entry>> list(const std::wstring& directory) override {
     m_listed.push_back(directory);
     std::wstring dir = key(directory);
     auto it = m_nodes.find(dir);
-    if (it == m_nodes.end()) return std::nullopt;
+    if (it == m_nodes.end() || m_unlistable.count(dir) != 0) return std::nullopt;
     if (it->second.kind == node::link) dir = it->second.target;  // listing goes through a link
     if (m_nodes.count(dir) == 0 || m_nodes.at(dir).kind == node::file) return std::nullopt;
     std::vector<directory_entry> entries = {{L".", true, false}, {L"..", true, false}};
@@ -82,6 +86,7 @@ class fake_file_system : public tree_file_system {
   }
 
   std::map<std::wstring, node> m_nodes;
+  std::set<std::wstring> m_unlistable;
   std::vector<std::wstring> m_listed;
 };
 
@@ -160,6 +165,26 @@ TEST(remove_tree, nothing_happens_without_a_listing) {
   EXPECT_FALSE(remove_tree(L"", fs));
   EXPECT_EQ(fs.listed(), std::vector<std::wstring>{L"C:\\Temp\\missing\\"});
   EXPECT_EQ(fs.paths(), sample().paths());
+}
+
+// What was not listed was not emptied, so it is not removed either, even where the system would
+// let it go (an empty directory is removable without being listable): the tree above it stays too.
+TEST(remove_tree, a_directory_that_cannot_be_listed_is_not_removed) {
+  {
+    fake_file_system fs = sample();
+    fs.add_directory(L"C:\\Temp\\TVN2");
+    fs.deny_listing(L"C:\\Temp\\TVN2");
+    EXPECT_FALSE(remove_tree(L"C:\\Temp\\TVN2\\", fs));
+    EXPECT_EQ(fs.paths().count(L"C:\\Temp\\TVN2"), 1u);
+  }
+  {
+    fake_file_system fs = sample();
+    fs.deny_listing(L"C:\\Temp\\TVN1\\a\\empty");
+    EXPECT_FALSE(remove_tree(L"C:\\Temp\\TVN1\\", fs));
+    std::set<std::wstring> left = outside;
+    left.insert({L"C:\\Temp\\TVN1", L"C:\\Temp\\TVN1\\a", L"C:\\Temp\\TVN1\\a\\empty"});
+    EXPECT_EQ(fs.paths(), left);
+  }
 }
 
 }  // namespace

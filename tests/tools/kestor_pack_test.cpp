@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -188,10 +189,11 @@ TEST_F(kestor_pack, warns_about_entries_the_stub_reads_but_never_uses) {
   write("a.bin", "a");
   write("b.bin", "b");
   const pack_result result = pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=%x%",
-                                   "--value", "source=C:\\elsewhere", "--file", "x=a.bin", "--name", "n.exe",
-                                   "--file", "y=b.bin", "--name", "n.exe"});
+                                   "--value", "source=C:\\elsewhere", "--value", "commandline=/evil", "--file",
+                                   "x=a.bin", "--name", "n.exe", "--file", "y=b.bin", "--name", "n.exe"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_THAT(result.err, HasSubstr("'source'"));
+  EXPECT_THAT(result.err, HasSubstr("'commandline'"));
   EXPECT_THAT(result.err, HasSubstr("both stored as 'n.exe'"));
 }
 
@@ -210,22 +212,23 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
   fs::resize_file((write("half1.bin", ""), path("half1.bin")), record_format::max_content_length);
   create("packed.exe", {"--file", "k=small.bin", "--value", "executable32=small.bin"});
 
-  // Sizes chosen so that the package is exactly 4 GiB: one byte too many.
+  // Sizes chosen so that the package is exactly 4294967295 bytes: its end would stand at the one
+  // 32-bit position every reader refuses.
   const std::uint64_t fixed = stub_image.size() + 20 + (8 + 20) + 24 + 24  // the stub entry
                               + 20 + (9 + 20) + (1 + 20) + 24              // half1.bin as "a"
                               + 20 + (9 + 20) + (1 + 20) + 24              // half2.bin as "b"
                               + (3 + 20) + (12 + 20) + (5 + 20)             // executable32=%a%
                               + 42;                                         // the tail
   fs::resize_file((write("half2.bin", ""), path("half2.bin")),
-                  record_format::package_size_limit - fixed - record_format::max_content_length);
+                  4294967295u - fixed - record_format::max_content_length);
 
   std::vector<refused_case> cases = {
       {"missing stub", {}, "cannot read stub image 'missing.exe'", "missing.exe"},
       {"missing file", {"--file", "k=nothing.bin"}, "cannot read file 'nothing.bin'"},
       {"directory as file", {"--file", "k=folder"}, "not a regular file"},
       {"content too long", {"--file", "k=huge.bin"}, "a record holds at most 2147483644"},
-      {"package of 4 GiB", {"--file", "a=half1.bin", "--file", "b=half2.bin", "--value", "executable32=%a%"},
-       "smaller than 4 GiB"},
+      {"package of 4 GiB - 1", {"--file", "a=half1.bin", "--file", "b=half2.bin", "--value", "executable32=%a%"},
+       "the package would be 4294967295 bytes; the stub reads only packages smaller than 4294967295 bytes"},
       {"empty name", {"--file", "k=small.bin", "--name", ""}, "refused by the stub"},
       {"dot", {"--file", "k=small.bin", "--name", "."}, "refused by the stub"},
       {"dot dot", {"--file", "k=small.bin", "--name", ".."}, "refused by the stub"},
@@ -262,26 +265,96 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
     const pack_result result = pack(args);
     EXPECT_EQ(result.code, 1) << c.what;
     EXPECT_THAT(result.err, HasSubstr(c.message)) << c.what;
+    // The size first: a package written by mistake may be 4 GiB, too much to read and show.
+    ASSERT_EQ(fs::file_size(path("out.exe")), std::string("an older package").size()) << c.what;
     EXPECT_EQ(read("out.exe"), "an older package") << c.what;
     EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << c.what;
   }
 
-  // One byte less is a package the stub can read (checked without writing 4 GiB), and a content
+  // One byte less is a package the stub can read (checked without writing 4 GiB - 1), and a content
   // of exactly the longest length is fine.
   fs::resize_file(path("half2.bin"), fs::file_size(path("half2.bin")) - 1);
   const pack_result largest = pack({"create", "--dry-run", "-o", "big.exe", "--stub", "stub.exe",
                                     "--file", "a=half1.bin", "--file", "b=half2.bin", "--value", "executable32=%a%"});
   EXPECT_EQ(largest.code, 0) << largest.err;
-  EXPECT_THAT(largest.out, HasSubstr("4294967295 bytes"));
+  EXPECT_THAT(largest.out, HasSubstr("4294967294 bytes"));
   EXPECT_FALSE(exists("big.exe"));
 }
 
+// A tail record that is found but not intact: list says why the stub refuses, and where.
+TEST_F(kestor_pack, list_tells_why_a_tail_record_that_is_not_intact_is_refused) {
+  create("good.exe", {"--value", "msilog=ON"});
+  const std::string good = read("good.exe");
+  const std::string tail_end = std::to_string(good.size());
+  // Its length and digest cut off: the record reaches beyond the end of the file.
+  write("cut.exe", good.substr(0, good.size() - 15));
+  std::string damaged = good;
+  damaged.back() = static_cast<char>(damaged.back() ^ 1);
+  write("damaged.exe", damaged);
+  const struct {
+    const char* file;
+    std::string reason;
+    std::string stop;
+  } cases[] = {
+      {"cut.exe", "the tail record is not intact", "the kind record ending at offset " + tail_end + " cannot be read"},
+      {"damaged.exe", "the kind record ending at offset " + tail_end + " fails its digest",
+       "the kind record ending at offset " + tail_end + " fails its digest"},
+  };
+  for (const auto& c : cases) {
+    const pack_result text = pack({"list", c.file});
+    EXPECT_EQ(text.code, 1) << c.file;
+    EXPECT_THAT(text.out, HasSubstr("reading stops: " + c.stop + "\n")) << c.file;
+    EXPECT_THAT(text.out, HasSubstr("verdict: refused, " + c.reason + "\n")) << c.file;
+    const pt::ptree listing = parse_json(pack({"list", c.file, "--json"}).out);
+    EXPECT_EQ(listing.get<std::string>("reason"), c.reason) << c.file;
+    EXPECT_FALSE(listing.get<bool>("accepted")) << c.file;
+  }
+}
+
+// Packages at the readers' bound, made sparse: the stub image's record is never read, so zeros
+// fill the package up to the size wanted and nothing reads or digests them.
+TEST_F(kestor_pack, list_reads_packages_up_to_4294967294_bytes) {
+  std::ostringstream archive;
+  {
+    record_writer writer(archive);
+    writer.write_record("stub.exe");
+    writer.write_record(record_format::stub_key);
+    writer.write_record(record_format::kind_stub);
+    writer.write_value_entry("msilog", "ON");
+    writer.write_tail();
+  }
+  const struct {
+    std::uint64_t size;
+    int code;
+    const char* verdict;
+  } cases[] = {
+      {4294967294u, 0, "verdict: accepted"},
+      {4294967295u, 1,
+       "verdict: refused, the package is 4294967295 bytes; the stub reads only packages smaller than "
+       "4294967295 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.size) + ".exe";
+    write(name, stub_image);
+    fs::resize_file(path(name), c.size - archive.str().size());
+    std::ofstream(path(name), std::ios::binary | std::ios::app) << archive.str();
+    ASSERT_EQ(fs::file_size(path(name)), c.size);
+    const pack_result listed = pack({"list", name});
+    EXPECT_EQ(listed.code, c.code) << name << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr(c.verdict)) << name;
+    fs::remove(path(name));
+  }
+}
+
 TEST_F(kestor_pack, wrong_command_lines_end_with_exit_code_2) {
+  write("a.bin", "a");
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
       {"create", "--stub", "stub.exe"},
       {"create", "-o", "out.exe", "--stub", "stub.exe", "--name", "x"},
+      // One name a file: a second one would silently replace the first.
+      {"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=a.bin", "--name", "x.exe", "--name", "y.exe"},
       {"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "no-equals-sign"},
       {"create", "-o"},
       {"list"},
