@@ -4,25 +4,32 @@
 # or x86_64-w64-mingw32) from Debian's
 # boost1.74 source package, against the host's (platform-neutral) 1.74 headers. Everything lands
 # in CACHE_DIR, outside the source tree: a second run finds the libraries, built with the same
-# flags, and does nothing.
+# flags, and does nothing. Prints the folder that holds include/ and lib/ (progress goes to
+# standard error).
 set -euo pipefail
 cache=${1:?cache folder}
 triple=${2:-i686-w64-mingw32}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
-out="$cache/$triple"
+# The stub links a small part of each library: optimised for size, every function and datum in a
+# section of its own so that the linker drops the rest. These flags name the folder, so a build
+# with other flags never reuses (or overwrites under a running build) a cache made with these.
+code_flags=(-Os -ffunction-sections -fdata-sections)
+out="$cache/$triple$(printf '%s' "${code_flags[@]}")"
 # The cache folder is mapped away in __FILE__ (assertions), so no build path reaches a program.
-flags=(-std=c++17 -O2 -I"$out/include" -DBOOST_ALL_NO_LIB -DBOOST_FILESYSTEM_STATIC_LINK=1
-       -DBOOST_SERIALIZATION_STATIC_LINK=1 -fmacro-prefix-map="$cache/=" -w)
+flags=(-std=c++17 "${code_flags[@]}" -I"$out/include" -DBOOST_ALL_NO_LIB
+       -DBOOST_FILESYSTEM_STATIC_LINK=1 -DBOOST_SERIALIZATION_STATIC_LINK=1
+       -fmacro-prefix-map="$cache/=" -w)
 built() {
   [ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] &&
     [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ]
 }
-built && exit 0
+built && { echo "$out"; exit 0; }
 
 exec 9>"$cache/.lock"
 flock 9
-built && exit 0
+built && { echo "$out"; exit 0; }
+exec 3>&1 1>&2
 
 cxx=$triple-g++-posix
 ar=$triple-ar
@@ -69,3 +76,4 @@ build boost_filesystem "$fs"/*.cpp
 rm -rf "$src" "$cache/obj-$triple"
 echo "${flags[*]}" >"$out/lib/flags"
 echo "build-boost-mingw: built $out/lib"
+echo "$out" >&3
