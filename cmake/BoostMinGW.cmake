@@ -18,7 +18,8 @@ endif()
 add_library(Boost::headers INTERFACE IMPORTED)
 set_target_properties(Boost::headers PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${_boost}/include
-  INTERFACE_COMPILE_DEFINITIONS "BOOST_ALL_NO_LIB")
+  INTERFACE_COMPILE_DEFINITIONS "BOOST_ALL_NO_LIB"
+  INTERFACE_COMPILE_OPTIONS "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/boost_no_dll_export.hpp")
 # The headers are the host's: treat them as system headers so their warnings stay out of ours.
 set_target_properties(Boost::headers PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${_boost}/include)
 

@@ -17,12 +17,16 @@ cache=$(cd "$cache" && pwd)
 code_flags=(-Os -ffunction-sections -fdata-sections)
 out="$cache/$triple$(printf '%s' "${code_flags[@]}")"
 # The cache folder is mapped away in __FILE__ (assertions), so no build path reaches a program.
+# The libraries export nothing either: the programs' forced header, copied into the cache so that
+# the flags name no source tree.
+no_export=$(dirname "$0")/boost_no_dll_export.hpp
 flags=(-std=c++17 "${code_flags[@]}" -I"$out/include" -DBOOST_ALL_NO_LIB
        -DBOOST_FILESYSTEM_STATIC_LINK=1 -DBOOST_SERIALIZATION_STATIC_LINK=1
-       -fmacro-prefix-map="$cache/=" -w)
+       -include "$out/lib/boost_no_dll_export.hpp" -fmacro-prefix-map="$cache/=" -w)
 built() {
   [ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] &&
-    [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ]
+    [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ] &&
+    cmp -s "$no_export" "$out/lib/boost_no_dll_export.hpp"
 }
 built && { echo "$out"; exit 0; }
 
@@ -40,6 +44,7 @@ command -v $cxx >/dev/null || { echo "build-boost-mingw: $cxx is missing (run sc
 # Windows build.
 mkdir -p "$out/include" "$out/lib"
 ln -sfn /usr/include/boost "$out/include/boost"
+cp "$no_export" "$out/lib/boost_no_dll_export.hpp"
 
 tarball=$(ls "$cache"/boost1.74_1.74.0*.orig.tar.xz 2>/dev/null | head -n 1 || true)
 if [ -z "$tarball" ]; then
