@@ -29,7 +29,7 @@ printf '%-40s %9s bytes (%s%%)\n' "the serializers cost:" "$((full - bare))" "$(
 echo
 echo "sections of the stripped Kestor.exe:"
 "$triple-objdump" -h "$out/Kestor.exe" | while read -r _ name hex _; do
-  [[ $name == .* ]] && printf '  %-8s %8d bytes\n' "$name" "$((16#$hex))"
+  if [[ $name == .* ]]; then printf '  %-8s %8d bytes\n' "$name" "$((16#$hex))"; fi
 done
 echo
 echo "by library, from the linker's map (bytes of the stripped image's sections):"
