@@ -1,4 +1,5 @@
-// Start-to-exit time of a package against starting its payload directly, under Wine or Windows.
+// Start-to-exit time of a package against starting its payload directly, under Wine or Windows,
+// and the bare stub's own start against the smallest GUI program built the same way.
 //
 // The payload is the test payload padded to the size of a real one (about 1.3 MB), so the
 // package's run reads, verifies and writes as much as a release does; stub and payload are
@@ -76,23 +77,31 @@ int main(int argc, char** argv) try {
   // The stub without an archive, silent: its own start, configuration and tail search, then
   // exit code 1 without a box. It shows how much of the package's time is the stub's process.
   const std::string bare_stub = quoted(stub) + " /s";
+  const std::string minimal_gui = quoted(windows_path(KESTOR_BENCH_MINIMAL_GUI_EXE));
   timed_run(quoted(payload), options);  // warm the file cache and Wine's first start
   timed_run(quoted(package), options);
-  std::vector<double> direct, packaged, bare;
+  timed_run(bare_stub, options, 1);
+  timed_run(minimal_gui, options);
+  std::vector<double> direct, packaged, bare, minimal;
   for (int i = 0; i < runs; ++i) {
     direct.push_back(timed_run(quoted(payload), options));
     packaged.push_back(timed_run(quoted(package), options));
     bare.push_back(timed_run(bare_stub, options, 1));
+    minimal.push_back(timed_run(minimal_gui, options));
   }
-  const double d = median(direct), p = median(packaged);
+  const double d = median(direct), p = median(packaged), b = median(bare), m = median(minimal);
   std::printf("stub of %zu bytes, payload of %zu bytes, package of %zu bytes, %d runs each\n",
               read_file(stub).size(), payload_bytes.size(), read_file(package).size(), runs);
   std::printf("payload started directly: median %8.1f ms (min %.1f)\n", d,
               *std::min_element(direct.begin(), direct.end()));
   std::printf("package start to exit:    median %8.1f ms (min %.1f)\n", p,
               *std::min_element(packaged.begin(), packaged.end()));
-  std::printf("bare stub, /s:            median %8.1f ms\n", median(bare));
+  std::printf("bare stub, /s:            median %8.1f ms (min %.1f)\n", b,
+              *std::min_element(bare.begin(), bare.end()));
+  std::printf("minimal GUI program:      median %8.1f ms (min %.1f)\n", m,
+              *std::min_element(minimal.begin(), minimal.end()));
   std::printf("ratio package / payload:  %.2f  (the stub adds %.1f ms)\n", p / d, p - d);
+  std::printf("ratio bare stub / minimal GUI program: %.2f\n", b / m);
   return 0;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "startup_bench: %s\n", error.what());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The size of Kestor.exe as built and as shipped (stripped), its sections, and what the settings
-# record's serializers (Boost.Serialization) cost, from a stub built without them:
+# The size of Kestor.exe as built and as shipped (stripped), its sections, what each library
+# brings (from the linker's map), and what the settings record's serializers (Boost.Serialization)
+# cost, from a stub built without them:
 #   bash bench/stub_size.sh [win32|win64]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,5 +29,8 @@ printf '%-40s %9s bytes (%s%%)\n' "the serializers cost:" "$((full - bare))" "$(
 echo
 echo "sections of the stripped Kestor.exe:"
 "$triple-objdump" -h "$out/Kestor.exe" | while read -r _ name hex _; do
-  [[ $name == .* ]] && printf '  %-8s %8d bytes\n' "$name" "$((16#$hex))"
+  if [[ $name == .* ]]; then printf '  %-8s %8d bytes\n' "$name" "$((16#$hex))"; fi
 done
+echo
+echo "by library, from the linker's map (bytes of the stripped image's sections):"
+awk -f bench/map_by_library.awk "build/$tree/installer/Kestor.exe.map"

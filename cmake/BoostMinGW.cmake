@@ -9,16 +9,17 @@ set(KESTOR_CACHE_DIR ${_kestor_cache_default} CACHE PATH "Cache for the MinGW Bo
 
 execute_process(
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/build-boost-mingw.sh ${KESTOR_CACHE_DIR} ${KESTOR_MINGW_TRIPLE}
+  OUTPUT_VARIABLE _boost OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE _boost_result)
 if(NOT _boost_result EQUAL 0)
   message(FATAL_ERROR "Building Boost for MinGW failed")
 endif()
 
-set(_boost ${KESTOR_CACHE_DIR}/${KESTOR_MINGW_TRIPLE})
 add_library(Boost::headers INTERFACE IMPORTED)
 set_target_properties(Boost::headers PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${_boost}/include
-  INTERFACE_COMPILE_DEFINITIONS "BOOST_ALL_NO_LIB")
+  INTERFACE_COMPILE_DEFINITIONS "BOOST_ALL_NO_LIB"
+  INTERFACE_COMPILE_OPTIONS "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/boost_no_dll_export.hpp")
 # The headers are the host's: treat them as system headers so their warnings stay out of ours.
 set_target_properties(Boost::headers PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${_boost}/include)
 

@@ -4,25 +4,36 @@
 # or x86_64-w64-mingw32) from Debian's
 # boost1.74 source package, against the host's (platform-neutral) 1.74 headers. Everything lands
 # in CACHE_DIR, outside the source tree: a second run finds the libraries, built with the same
-# flags, and does nothing.
+# flags, and does nothing. Prints the folder that holds include/ and lib/ (progress goes to
+# standard error).
 set -euo pipefail
 cache=${1:?cache folder}
 triple=${2:-i686-w64-mingw32}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
-out="$cache/$triple"
+# The stub links a small part of each library: optimised for size, every function and datum in a
+# section of its own so that the linker drops the rest. These flags name the folder, so a build
+# with other flags never reuses (or overwrites under a running build) a cache made with these.
+code_flags=(-Os -ffunction-sections -fdata-sections)
+out="$cache/$triple$(printf '%s' "${code_flags[@]}")"
 # The cache folder is mapped away in __FILE__ (assertions), so no build path reaches a program.
-flags=(-std=c++17 -O2 -I"$out/include" -DBOOST_ALL_NO_LIB -DBOOST_FILESYSTEM_STATIC_LINK=1
-       -DBOOST_SERIALIZATION_STATIC_LINK=1 -fmacro-prefix-map="$cache/=" -w)
+# The libraries export nothing either: the programs' forced header, copied into the cache so that
+# the flags name no source tree.
+no_export=$(dirname "$0")/boost_no_dll_export.hpp
+flags=(-std=c++17 "${code_flags[@]}" -I"$out/include" -DBOOST_ALL_NO_LIB
+       -DBOOST_FILESYSTEM_STATIC_LINK=1 -DBOOST_SERIALIZATION_STATIC_LINK=1
+       -include "$out/lib/boost_no_dll_export.hpp" -fmacro-prefix-map="$cache/=" -w)
 built() {
   [ -f "$out/lib/libboost_serialization.a" ] && [ -f "$out/lib/libboost_filesystem.a" ] &&
-    [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ]
+    [ -L "$out/include/boost" ] && [ "$(cat "$out/lib/flags" 2>/dev/null)" = "${flags[*]}" ] &&
+    cmp -s "$no_export" "$out/lib/boost_no_dll_export.hpp"
 }
-built && exit 0
+built && { echo "$out"; exit 0; }
 
 exec 9>"$cache/.lock"
 flock 9
-built && exit 0
+built && { echo "$out"; exit 0; }
+exec 3>&1 1>&2
 
 cxx=$triple-g++-posix
 ar=$triple-ar
@@ -33,6 +44,7 @@ command -v $cxx >/dev/null || { echo "build-boost-mingw: $cxx is missing (run sc
 # Windows build.
 mkdir -p "$out/include" "$out/lib"
 ln -sfn /usr/include/boost "$out/include/boost"
+cp "$no_export" "$out/lib/boost_no_dll_export.hpp"
 
 tarball=$(ls "$cache"/boost1.74_1.74.0*.orig.tar.xz 2>/dev/null | head -n 1 || true)
 if [ -z "$tarball" ]; then
@@ -69,3 +81,4 @@ build boost_filesystem "$fs"/*.cpp
 rm -rf "$src" "$cache/obj-$triple"
 echo "${flags[*]}" >"$out/lib/flags"
 echo "build-boost-mingw: built $out/lib"
+echo "$out" >&3
