@@ -1,9 +1,11 @@
 // kestor-pack create: a package from a stub image and entries given in order.
 #include <iostream>
+#include <memory>
 
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
 #include "tools/default_stub.hpp"
+#include "tools/output_check.hpp"
 #include "tools/package_plan.hpp"
 #include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
@@ -113,13 +115,21 @@ create_options parse(const arguments& args) {
 int create_command(const arguments& args) {
   create_options options = parse(args);
   if (options.plan.stub_path.empty()) options.plan.stub_path = find_default_stub();
+  // The place to write is checked, and taken, before a byte of the inputs is read.
+  std::vector<named_input> inputs = {{"the stub image", options.plan.stub_path}};
+  for (const planned_entry& entry : options.plan.entries) {
+    if (entry.type == planned_entry::entry_type::file) inputs.push_back({"the file '" + entry.path + "'", entry.path});
+  }
+  check_output(options.output, inputs);
+  std::unique_ptr<temporary_file> package;
+  if (!options.dry_run) package = std::make_unique<temporary_file>(options.output);
+
   for (const std::string& warning : check_plan(options.plan)) {
     std::cerr << "kestor-pack: warning: " << warning << '\n';
   }
-  if (!options.dry_run) {
-    temporary_file package(options.output);
-    write_package(options.plan, package.stream());
-    package.commit();
+  if (package) {
+    write_package(options.plan, *package);
+    package->commit();
   }
   const std::size_t count = options.plan.entries.size();
   std::cout << (options.dry_run ? "would write " : "wrote ") << options.output << ": "

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/commands.hpp"
+#include "tools/interrupt_cleanup.hpp"
 #include "tools/tool_error.hpp"
 #include "tools/version_report.hpp"
 
@@ -55,6 +56,7 @@ int report_version(const std::string& prefix) {
 
 int main(int argc, char** argv) {
   const arguments args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  install_interrupt_cleanup();
   if (args.empty()) {
     std::cerr << help;
     return 2;

@@ -12,6 +12,7 @@
 #include "tools/package_reading.hpp"
 #include "tools/progress_meter.hpp"
 #include "tools/quoted_text.hpp"
+#include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
 
 namespace fs = boost::filesystem;
@@ -156,8 +157,8 @@ class content_source {
 
 }  // namespace
 
-void write_package(const package_plan& plan, std::ostream& out) {
-  record_writer writer(out);
+void write_package(const package_plan& plan, temporary_file& package) {
+  record_writer writer(package.stream());
   std::string current = "the stub image " + quoted(plan.stub_path);
   try {
     {
@@ -178,6 +179,12 @@ void write_package(const package_plan& plan, std::ostream& out) {
     current = "the tail record";
     writer.write_tail();
   } catch (const record_writer::error& e) {
+    // A failed write is the destination's fault, told with the system's reason; anything else
+    // is about what was to be packed.
+    if (package.error()) {
+      throw tool_error("writing '" + package.final_path() + "' failed: " + os_error_text(package.error()) +
+                       " (at " + current + ")");
+    }
     throw tool_error(std::string(e.what()) + " (at " + current + ")");
   }
 }

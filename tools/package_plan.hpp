@@ -2,7 +2,6 @@
 // What a package is to hold: the stub image and the entries in the order given. Everything that
 // would make a package the stub cannot read is found by check_plan, before a byte is written.
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -36,5 +35,8 @@ std::vector<std::string> check_plan(package_plan& plan);
 // The size the package will have.
 std::uint64_t package_size(const package_plan& plan);
 
-// Writes the package: the stub entry, the entries in the order given, the tail record.
-void write_package(const package_plan& plan, std::ostream& out);
+class temporary_file;
+
+// Writes the package into `package`: the stub entry, the entries in the order given, the tail
+// record. Throws tool_error; a failed write names the package and the system's reason.
+void write_package(const package_plan& plan, temporary_file& package);

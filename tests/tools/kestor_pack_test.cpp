@@ -21,6 +21,7 @@
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -81,7 +82,9 @@ class kestor_pack : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) const { write_file(path(name), bytes); }
   std::string read(const std::string& name) const { return read_file(path(name)); }
   bool exists(const std::string& name) const { return fs::exists(path(name)); }
-  pack_result pack(const std::vector<std::string>& args) const { return run_pack(m_dir, args); }
+  pack_result pack(const std::vector<std::string>& args, const std::string& setup = "") const {
+    return run_pack(m_dir, args, setup);
+  }
 
   // create with the stub and the given entries; the package must be written.
   void create(const std::string& output, std::vector<std::string> entries) const {
@@ -608,3 +611,114 @@ TEST_F(installed_pack, version_tells_the_version_and_the_default_stubs_size_and_
 }
 
 }  // namespace
+
+// The place to write is checked before any input is read: a missing input is never what gets
+// reported when the output itself cannot work, and nothing already there is touched.
+TEST_F(kestor_pack, create_checks_where_it_writes_before_reading_the_inputs) {
+  write("payload.bin", "the payload");
+  ASSERT_EQ(::link(path("stub.exe").c_str(), path("stub-link.exe").c_str()), 0);
+  fs::create_directories(path("folder"));
+  fs::create_directories(path("locked"));
+  fs::permissions(path("locked"), fs::owner_read | fs::owner_exe);
+  struct output_case {
+    const char* what;
+    std::vector<std::string> args;  // after "create"
+    const char* message;
+  };
+  std::vector<output_case> cases = {
+      {"the payload itself", {"-o", "payload.bin", "--stub", "stub.exe", "--file", "k=payload.bin"},
+       "cannot write 'payload.bin': it is the file 'payload.bin' as well"},
+      {"the payload by another path", {"-o", "./payload.bin", "--stub", "stub.exe", "--file", "k=payload.bin"},
+       "cannot write './payload.bin': it is the file 'payload.bin' as well"},
+      {"a hard link to the stub", {"-o", "stub-link.exe", "--stub", "stub.exe"},
+       "cannot write 'stub-link.exe': it is the stub image as well"},
+      {"a directory", {"-o", "folder", "--stub", "stub.exe", "--file", "k=missing.bin"},
+       "cannot write 'folder': it is a directory"},
+      {"a missing folder", {"-o", "out/Setup.exe", "--stub", "stub.exe", "--file", "k=missing.bin"},
+       "cannot write 'out/Setup.exe': the folder 'out' does not exist"},
+      {"a file as folder", {"-o", "payload.bin/Setup.exe", "--stub", "stub.exe"},
+       "cannot write 'payload.bin/Setup.exe': 'payload.bin' is not a folder"},
+      {"a dry run into a directory", {"--dry-run", "-o", "folder", "--stub", "stub.exe"},
+       "cannot write 'folder': it is a directory"},
+  };
+  if (geteuid() != 0) {
+    cases.push_back({"an unwritable folder", {"-o", "locked/Setup.exe", "--stub", "stub.exe", "--file", "k=missing.bin"},
+                     "cannot write 'locked/Setup.exe': Permission denied"});
+  }
+  for (const output_case& c : cases) {
+    std::vector<std::string> args = {"create"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, 1) << c.what;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.what;
+    EXPECT_THAT(result.err, Not(HasSubstr("missing.bin"))) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(read("payload.bin"), "the payload") << c.what;
+    EXPECT_EQ(read("stub.exe"), stub_image) << c.what;
+    EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << c.what;
+  }
+  EXPECT_TRUE(fs::is_empty(path("folder")));
+  fs::permissions(path("locked"), fs::owner_all);
+}
+
+// A write that fails is told with the system's reason and blamed on the place written to, and
+// leaves nothing behind: not the package, not its temporary file, not an extracted file.
+TEST_F(kestor_pack, a_failed_write_gives_the_systems_reason_and_leaves_nothing) {
+  write("big.bin", std::string(3 << 20, 'b'));
+  create("big.exe", {"--file", "big=big.bin"});
+  // Files above 1 MiB cannot be written: the write fails with EFBIG ("File too large").
+  const std::string limit = "trap '' XFSZ; ulimit -f 1024";
+  const pack_result created =
+      pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "big=big.bin"}, limit);
+  EXPECT_EQ(created.code, 1);
+  EXPECT_THAT(created.err, HasSubstr("writing 'out.exe' failed: File too large (at the file 'big.bin')"));
+  EXPECT_FALSE(exists("out.exe"));
+  EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+
+  const pack_result extracted = pack({"extract", "big.exe", "work"}, limit);
+  EXPECT_EQ(extracted.code, 1);
+  EXPECT_THAT(extracted.err, HasSubstr("File too large"));
+  EXPECT_THAT(extracted.err, HasSubstr("work/big.bin"));
+  EXPECT_THAT(extracted.err, Not(HasSubstr("does not accept")));
+  EXPECT_TRUE(fs::is_empty(path("work")));
+}
+
+// A file already in DIR is replaced only with --overwrite; without it the command ends before
+// writing anything, not even the files that are not in the way.
+TEST_F(kestor_pack, extract_replaces_files_only_when_asked) {
+  write("a.txt", "new a");
+  write("b.txt", "new b");
+  create("ab.exe", {"--file", "=a.txt", "--file", "=b.txt"});
+  struct overwrite_case {
+    const char* what;
+    std::vector<std::string> before;  // names already in work/, each holding "old"
+    bool overwrite;
+    int code;
+    std::vector<std::string> after;   // "name=content" left in work/
+  };
+  const std::vector<overwrite_case> cases = {
+      {"empty folder", {}, false, 0, {"a.txt=new a", "b.txt=new b"}},
+      {"an unrelated file", {"c.txt"}, false, 0, {"a.txt=new a", "b.txt=new b", "c.txt=old"}},
+      {"a file in the way", {"b.txt"}, false, 1, {"b.txt=old"}},
+      {"a file in the way, replaced", {"b.txt"}, true, 0, {"a.txt=new a", "b.txt=new b"}},
+  };
+  for (const overwrite_case& c : cases) {
+    fs::remove_all(path("work"));
+    fs::create_directories(path("work"));
+    for (const std::string& name : c.before) write("work/" + name, "old");
+    std::vector<std::string> args = {"extract", "ab.exe", "work"};
+    if (c.overwrite) args.insert(args.begin() + 1, "--overwrite");
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, c.code) << c.what << result.err;
+    if (c.code != 0) {
+      EXPECT_THAT(result.err, HasSubstr("'work/b.txt' already exists; give --overwrite to replace it")) << c.what;
+    }
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(path("work"))) {
+      const std::string name = entry.path().filename().string();
+      after.push_back(name + "=" + read("work/" + name));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+}
