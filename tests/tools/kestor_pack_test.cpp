@@ -2,7 +2,9 @@
 // stub's own reading code), and every way create refuses to write a package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -720,5 +722,61 @@ TEST_F(kestor_pack, extract_replaces_files_only_when_asked) {
     }
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
+// Interrupted while a large payload goes through: the process ends with 128 + the signal and
+// leaves complete files only (no package, no temporary file, no cut extracted file).
+TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
+  const std::uint64_t payload_size = 768ull << 20;
+  write("small.txt", "small");
+  fs::resize_file((write("big.bin", ""), path("big.bin")), payload_size);  // sparse
+  // The package for extract: the small file is met first, so it is complete when the big one
+  // is cut short.
+  create("big.exe", {"--file", "=big.bin", "--file", "=small.txt"});
+
+  // Starts kestor-pack, waits until a temporary file in `folder` has grown, then signals it.
+  const auto interrupted = [this](const std::vector<std::string>& args, const std::string& folder, int signal_number) {
+    std::vector<char*> argv = {const_cast<char*>(pack_program())};
+    for (const std::string& argument : args) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(m_dir.c_str()) != 0) ::_exit(99);
+      ::execv(argv[0], argv.data());
+      ::_exit(98);
+    }
+    for (int wait = 0; wait < 3000; ++wait) {
+      bool growing = false;
+      if (fs::exists(path(folder))) {
+        for (const auto& entry : fs::directory_iterator(path(folder))) {
+          const std::string name = entry.path().filename().string();
+          if (name.find(".partial") != std::string::npos && fs::file_size(entry.path()) > (64u << 20)) growing = true;
+        }
+      }
+      if (growing) break;
+      ::usleep(10000);
+    }
+    ::kill(child, signal_number);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    const std::string what = "signal " + std::to_string(signal_number);
+    EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", signal_number),
+              128 + signal_number)
+        << what;
+    EXPECT_FALSE(exists("out.exe")) << what;
+    EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << what;
+
+    fs::remove_all(path("work"));
+    fs::create_directories(path("work"));
+    EXPECT_EQ(interrupted({"extract", "big.exe", "work"}, "work", signal_number), 128 + signal_number) << what;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(path("work"))) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"small.txt"}) << what;
+    EXPECT_EQ(read("work/small.txt"), "small") << what;
   }
 }
