@@ -7,6 +7,7 @@
 #include "tools/default_stub.hpp"
 #include "tools/output_check.hpp"
 #include "tools/package_plan.hpp"
+#include "tools/quiet_mode.hpp"
 #include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
 
@@ -131,6 +132,7 @@ int create_command(const arguments& args) {
     write_package(options.plan, *package);
     package->commit();
   }
+  if (quiet()) return 0;
   const std::size_t count = options.plan.entries.size();
   std::cout << (options.dry_run ? "would write " : "wrote ") << options.output << ": "
             << package_size(options.plan) << " bytes, " << count

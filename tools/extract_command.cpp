@@ -17,6 +17,7 @@
 #include "tools/package_snapshot.hpp"
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
+#include "tools/quiet_mode.hpp"
 #include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
 #include "tools/staged_output_files.hpp"
@@ -191,6 +192,7 @@ int extract_command(const arguments& args) {
   confirm_package_unchanged(path, snapshot);
 
   for (const auto& written : files.files()) {
+    if (quiet()) break;
     std::cout << "wrote " << written.path << " (" << written.size << " bytes)\n";
   }
   for (const auto& pair : table.entries()) {

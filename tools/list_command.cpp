@@ -241,6 +241,8 @@ class json_listing : public package_listener {
     m_json.end_object();
   }
 
+  void fail(const std::string& message) { m_json.fail(message); }
+
   void finish(const package_reading& reading) {
     json_writer& json = m_json;
     json.end_array();
@@ -287,6 +289,8 @@ class json_listing : public package_listener {
     const std::string reason = refusal(reading);
     json.key("reason");
     if (reason.empty()) json.null(); else json.value(reason);
+    // Every run that ends with a non-zero exit code carries "error".
+    if (!reason.empty()) json.member("error", reason);
     const std::string caption = reading.failure_caption();
     json.key("message_box");
     if (caption.empty()) json.null(); else json.value(caption);
@@ -321,12 +325,26 @@ int list_command(const arguments& args) {
   package_reading reading;
   if (json) {
     json_listing listing(path);
-    reading = read_package(path, listing);
+    try {
+      reading = read_package(path, listing);
+    } catch (const std::exception& e) {
+      // The object begun for the entries is ended with the error, whatever stands open.
+      listing.fail(e.what());
+      throw;
+    }
     listing.finish(reading);
   } else {
     text_listing listing(path);
     reading = read_package(path, listing);
     listing.finish(reading);
   }
-  return reading.accepted() ? 0 : 1;
+  if (reading.accepted()) return 0;
+  // The listing shows the verdict; standard error says why the run failed, for scripts and for
+  // the user who sent the listing elsewhere.
+  if (!reading.opened) {
+    std::cerr << "kestor-pack list: error: cannot open '" << path << "': " << os_error_text(reading.error) << '\n';
+  } else {
+    std::cerr << "kestor-pack list: the stub does not accept " << path << ": " << refusal(reading) << '\n';
+  }
+  return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "tools/quiet_mode.hpp"
 #include "tools/terminal.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ progress_meter* current = nullptr;
 progress_meter::progress_meter(std::string label, std::uint64_t total, std::uint64_t expected)
     : m_label(std::move(label)),
       m_total(total),
-      m_active(expected >= threshold && standard_error_is_terminal()),
+      m_active(expected >= threshold && !quiet() && standard_error_is_terminal()),
       m_outer(current) {
   current = this;
 }

@@ -469,7 +469,7 @@ TEST_F(kestor_pack, packages_that_are_not_regular_files_are_refused) {
     const pack_result result = pack(args);
     EXPECT_EQ(result.code, 1) << ::testing::PrintToString(args);
     EXPECT_THAT(result.err, HasSubstr("'pipe' is not a regular file")) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    if (args.back() != "--json") EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
   }
   EXPECT_FALSE(exists("work"));
 }
@@ -778,5 +778,43 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
     for (const auto& entry : fs::directory_iterator(path("work"))) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"small.txt"}) << what;
     EXPECT_EQ(read("work/small.txt"), "small") << what;
+  }
+}
+
+// Asked for JSON, every run prints exactly one JSON object on standard output, with "error" when
+// it fails, whatever the failure: the command line, the package, the file system.
+TEST_F(kestor_pack, json_is_one_object_with_an_error_on_every_failure) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directories(path("folder"));
+  create("good.exe", {"--value", "k=v"});
+  std::string damaged = read("good.exe");
+  damaged[damaged.size() - 109] ^= 1;  // the value "v", before its key, kind and the tail
+  write("damaged.exe", damaged);
+  struct json_case {
+    std::vector<std::string> args;
+    int code;
+    const char* error;
+  };
+  const std::vector<json_case> cases = {
+      {{"list", "--json", "nosuch.exe"}, 1, "cannot be opened"},
+      {{"list", "--json", "pipe"}, 1, "not a regular file"},
+      {{"list", "--json", "folder"}, 1, "'folder' is a directory"},
+      {{"list", "--json", "damaged.exe"}, 1, "fails its digest"},
+      {{"list", "--json", "a.exe", "b.exe"}, 2, "more than one package"},
+      {{"list", "--json", "--bogus", "good.exe"}, 2, "unknown option '--bogus'"},
+      {{"list", "good.exe", "--json", "--version", "--bogus"}, 2, "unknown option '--bogus'"},
+      {{"explain", "--json", "nosuch.exe"}, 1, "exit code 1"},
+      {{"explain", "--json", "pipe"}, 1, "not a regular file"},
+      {{"explain", "--json", "--work-number", "x", "good.exe"}, 2, "32-bit number"},
+      {{"explain", "--json", "--temp"}, 2, "--temp needs a value"},
+  };
+  for (const json_case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    const pack_result result = pack(c.args);
+    EXPECT_EQ(result.code, c.code) << what;
+    EXPECT_THAT(result.err, Not(::testing::IsEmpty())) << what;
+    pt::ptree tree;
+    ASSERT_NO_THROW(tree = parse_json(result.out)) << what << result.out;
+    EXPECT_THAT(tree.get<std::string>("error", ""), HasSubstr(c.error)) << what << result.out;
   }
 }
