@@ -4,6 +4,7 @@
 
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/code_page.hpp"
 #include "tools/default_stub.hpp"
 #include "tools/output_check.hpp"
 #include "tools/package_plan.hpp"
@@ -12,8 +13,9 @@
 #include "tools/tool_error.hpp"
 
 const char create_help[] =
-    "Usage: kestor-pack create [--dry-run] -o PACKAGE [--stub STUB] [--stub-name NAME]\n"
-    "                          [--value KEY=TEXT | --file KEY=PATH [--name NAME]]...\n"
+    "Usage: kestor-pack create [--dry-run] [-q] -o PACKAGE [--stub STUB] [--stub-name NAME]\n"
+    "                          [--codepage N] [--value KEY=TEXT | --value-file KEY=PATH |\n"
+    "                          --file KEY=PATH [--name NAME]]...\n"
     "\n"
     "Writes PACKAGE: the stub image STUB, then the entries in the order given, then the\n"
     "archive's tail record.\n"
@@ -27,13 +29,23 @@ const char create_help[] =
     "                         default: the base name of STUB)\n"
     "  --value KEY=TEXT       a value entry: KEY is everything before the first '=', TEXT the\n"
     "                         rest, byte for byte\n"
+    "  --value-file KEY=PATH  a value entry whose TEXT is the content of the file PATH, byte for\n"
+    "                         byte (a final line break included), for texts too long or awkward\n"
+    "                         for a command line\n"
     "  --file KEY=PATH        a file entry with the content of PATH; KEY may be empty (\"=PATH\"),\n"
     "                         then the stub sets no variable for it\n"
     "  --name NAME            the stored name of the file just before (default: the base name\n"
     "                         of PATH); the stub writes the file under this name\n"
+    "  --codepage N           convert keys, values and stored names from UTF-8 into the Windows\n"
+    "                         code page N (1252, 932, ...), the bytes the stub's ANSI calls read\n"
+    "                         on machines running that code page; a character N lacks is an\n"
+    "                         error. Without it, bytes outside ASCII are stored as given and\n"
+    "                         get a warning that shows how code page 1252 reads them\n"
+    "  -q, --quiet            no progress display and no \"wrote\" line\n"
     "\n"
     "Order matters: the stub reads the archive from its end, so it meets the entries in the\n"
-    "reverse of the order given, and when two entries share a key the one given LAST wins.\n"
+    "reverse of the order given, and when two entries share a key the one given LAST wins\n"
+    "(a warning names both).\n"
     "Two files with the same stored name are both written, the one given first last, so its\n"
     "content stays on disk.\n"
     "\n"
@@ -48,8 +60,12 @@ const char create_help[] =
     "default stub included), a content exceeds 2147483644 bytes, the package would reach 4 GiB,\n"
     "a stored name would be refused by the stub (empty, \".\", \"..\", or containing \\ / :), or\n"
     "the stub image is no Windows executable, is already signed or already carries an archive; 2\n"
-    "for a wrong command line. Packages are signed after packing. On failure nothing is written:\n"
-    "a file already named PACKAGE stays as it was.\n";
+    "for a wrong command line. Packages are signed after packing. PACKAGE is checked before any\n"
+    "input is read: a directory, a missing folder, a place that cannot be written to, or one of\n"
+    "the inputs themselves is refused at once. The package is written under a temporary name\n"
+    "beside PACKAGE and renamed at the end; on failure, and on SIGINT, SIGTERM or SIGHUP (exit\n"
+    "code 128 + the signal's number), the temporary file is removed: a file already named\n"
+    "PACKAGE stays as it was.\n";
 
 namespace {
 
@@ -87,6 +103,20 @@ create_options parse(const arguments& args) {
       planned_entry entry;
       split_assignment(option, cursor.value_of(option), entry.key, entry.text);
       options.plan.entries.push_back(entry);
+    } else if (option == "--value-file") {
+      planned_entry entry;
+      entry.text_from_file = true;
+      split_assignment(option, cursor.value_of(option), entry.key, entry.path);
+      if (entry.path.empty()) throw usage_error("--value-file needs a path after '='");
+      options.plan.entries.push_back(entry);
+    } else if (option == "--codepage") {
+      const std::string& number = cursor.value_of(option);
+      if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoul(number) == 0) {
+        throw usage_error("--codepage needs a Windows code page number such as 1252 or 932, got '" + number + "'");
+      }
+      options.plan.code_page = static_cast<unsigned>(std::stoul(number));
+      check_code_page(options.plan.code_page);
     } else if (option == "--file") {
       planned_entry entry;
       entry.type = planned_entry::entry_type::file;
@@ -120,6 +150,7 @@ int create_command(const arguments& args) {
   std::vector<named_input> inputs = {{"the stub image", options.plan.stub_path}};
   for (const planned_entry& entry : options.plan.entries) {
     if (entry.type == planned_entry::entry_type::file) inputs.push_back({"the file '" + entry.path + "'", entry.path});
+    if (entry.text_from_file) inputs.push_back({"the value file '" + entry.path + "'", entry.path});
   }
   check_output(options.output, inputs);
   std::unique_ptr<temporary_file> package;

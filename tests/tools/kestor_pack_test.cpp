@@ -42,6 +42,11 @@ std::string record(const std::string& content) {
   return content + package_builder::little_endian(static_cast<std::uint32_t>(content.size())) + md5(content).digest();
 }
 
+// A record's content with its length behind it: found in a package only as that record.
+std::string record_content(const std::string& content) {
+  return content + package_builder::little_endian(static_cast<std::uint32_t>(content.size()));
+}
+
 pt::ptree parse_json(const std::string& text) {
   std::istringstream in(text);
   pt::ptree tree;
@@ -816,5 +821,60 @@ TEST_F(kestor_pack, json_is_one_object_with_an_error_on_every_failure) {
     pt::ptree tree;
     ASSERT_NO_THROW(tree = parse_json(result.out)) << what << result.out;
     EXPECT_THAT(tree.get<std::string>("error", ""), HasSubstr(c.error)) << what << result.out;
+  }
+}
+
+// Names and values typed in UTF-8 reach the stub's ANSI calls as bytes: --codepage converts them
+// into the code page of the target machines; without it, bytes outside ASCII are stored as typed
+// with a warning that shows what such a machine reads.
+TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
+  write("payload.bin", "payload");
+  write("long.txt", std::string(200000, 'v'));
+  write("line.txt", "text\n");
+  struct text_case {
+    const char* what;
+    std::vector<std::string> args;  // after create -o out.exe --stub stub.exe
+    int code;
+    std::string stored;             // bytes the package holds (code 0)
+    const char* message;            // on standard error
+  };
+  const std::vector<text_case> cases = {
+      {"name as typed", {"--file", "k=payload.bin", "--name", "na\xc3\xafve.txt"}, 0, "na\xc3\xafve.txt",
+       "the stored name 'na\xc3\xafve.txt' holds bytes outside ASCII, which the stub hands to Windows as they are: "
+       "on a system running code page 1252 it reads 'na\xc3\x83\xc2\xafve.txt'; give --codepage N"},
+      {"value as typed", {"--value", "greeting=gr\xc3\xbc\xc3\x9f"}, 0, "gr\xc3\xbc\xc3\x9f",
+       "the value of 'greeting' holds bytes outside ASCII"},
+      {"name in 1252", {"--codepage", "1252", "--file", "k=payload.bin", "--name", "na\xc3\xafve.txt"}, 0,
+       record_content("na\xefve.txt"), ""},
+      {"value in 1252", {"--codepage", "1252", "--value", "greeting=gr\xc3\xbc\xc3\x9f"}, 0,
+       record_content("gr\xfc\xdf"), ""},
+      {"name in 932", {"--codepage", "932", "--file", "k=payload.bin", "--name", "\xe6\x97\xa5\xe6\x9c\xac.txt"}, 0,
+       record_content("\x93\xfa\x96\x7b.txt"), ""},
+      {"character the code page lacks", {"--codepage", "1252", "--value", "k=\xe6\x97\xa5"}, 1, "",
+       "the value of 'k' cannot be written in code page 1252"},
+      {"no UTF-8", {"--codepage", "1252", "--value", "k=\xff"}, 1, "", "cannot be written in code page 1252"},
+      {"unknown code page", {"--codepage", "99999", "--value", "k=v"}, 2, "", "code page 99999 is not known"},
+      {"no number", {"--codepage", "latin1", "--value", "k=v"}, 2, "", "--codepage needs a Windows code page number"},
+      {"value from a file", {"--value-file", "parameters=long.txt"}, 0, record_content(std::string(200000, 'v')), ""},
+      {"value from a file, as it is", {"--value-file", "k=line.txt"}, 0, record_content("text\n"), ""},
+      {"value file missing", {"--value-file", "k=nothing.txt"}, 1, "", "cannot read value file 'nothing.txt'"},
+      {"two values of one key", {"--value", "executable32=a.exe", "--value", "executable32=b.exe"}, 0, "b.exe",
+       "warning: key 'executable32' is given twice ('a.exe' and 'b.exe'); the stub takes the one given last, 'b.exe'"},
+      {"a value and a file of one key", {"--value", "k=text", "--file", "k=payload.bin"}, 0, "payload",
+       "warning: key 'k' is given twice ('text' and 'payload.bin')"},
+  };
+  for (const text_case& c : cases) {
+    fs::remove(path("out.exe"));
+    std::vector<std::string> args = {"create", "-o", "out.exe", "--stub", "stub.exe"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, c.code) << c.what << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.what;
+    if (c.code != 0) {
+      EXPECT_FALSE(exists("out.exe")) << c.what;
+      continue;
+    }
+    if (std::string(c.message).empty()) EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_THAT(read("out.exe"), HasSubstr(c.stored)) << c.what;
   }
 }
