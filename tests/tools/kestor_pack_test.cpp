@@ -10,6 +10,9 @@
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -19,6 +22,7 @@
 #include "tests/archive/package_builder.hpp"
 #include "tests/archive/pe_image.hpp"
 #include "tests/tools/pack_runner.hpp"
+#include "tools/command_table.hpp"
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
@@ -877,4 +881,113 @@ TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
     if (std::string(c.message).empty()) EXPECT_EQ(result.err, "") << c.what;
     EXPECT_THAT(read("out.exe"), HasSubstr(c.stored)) << c.what;
   }
+}
+
+// The options in each --help text and in the manual page are the options the code takes: the
+// table every command line is checked against, and each command's own parsing of it.
+namespace {
+
+using option_set = std::set<std::string>;
+
+option_set names(const std::vector<option_spec>& options) {
+  option_set found;
+  for (const option_spec& option : options) {
+    found.insert(option.long_name);
+    if (option.short_name) found.insert(option.short_name);
+  }
+  return found;
+}
+
+// Options listed in a help text: lines that start, after their indent, with an option.
+option_set help_options(const std::string& help) {
+  static const std::regex listed(R"(^ +(-[A-Za-z])?(?:, )?(--[a-z][a-z-]*)?)");
+  option_set found;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, listed)) continue;
+    for (int group = 1; group <= 2; ++group)
+      if (match[group].matched) found.insert(match[group].str());
+  }
+  return found;
+}
+
+// Options the manual page lists per section (".SS create", ".SH OPTIONS"): the tag line of each
+// ".TP" paragraph.
+std::map<std::string, option_set> manual_options(const std::string& page) {
+  static const std::regex option(R"((\\-\\-[a-z][a-z\\-]*|\\-[A-Za-z])\b)");
+  std::map<std::string, option_set> sections;
+  std::string section;
+  bool tag_next = false;
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SS ", 0) == 0 || line.rfind(".SH ", 0) == 0) section = line.substr(4);
+    if (tag_next) {
+      for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+        sections[section].insert(std::regex_replace(it->str(), std::regex(R"(\\-)"), "-"));
+      }
+    }
+    tag_next = line == ".TP";
+  }
+  return sections;
+}
+
+}  // namespace
+
+TEST_F(kestor_pack, help_texts_and_the_manual_page_list_the_options_the_code_takes) {
+  const option_set common = names(common_options());
+  const std::map<std::string, option_set> manual = manual_options(read_file(KESTOR_MANUAL_PAGE));
+  EXPECT_EQ(help_options(pack({"--help"}).out), common);
+  ASSERT_TRUE(manual.count("OPTIONS"));
+  EXPECT_EQ(manual.at("OPTIONS"), common);
+  for (const command_spec& command : command_table()) {
+    const option_set own = names(command.options);
+    // A command's own help and section may repeat a common option that matters to it.
+    const auto without_common = [&common](option_set listed) {
+      for (const std::string& name : common) listed.erase(name);
+      return listed;
+    };
+    const pack_result help = pack({command.name, "--help"});
+    EXPECT_EQ(help.out, command.help);
+    EXPECT_EQ(without_common(help_options(help.out)), own) << command.name;
+    ASSERT_TRUE(manual.count(command.name)) << command.name;
+    EXPECT_EQ(without_common(manual.at(command.name)), own) << command.name;
+    // And the command's parser takes each of them.
+    for (const option_spec& option : command.options) {
+      std::vector<std::string> args = {command.name, option.long_name};
+      if (option.takes_value) args.push_back("x=y");
+      const pack_result result = pack(args);
+      EXPECT_THAT(result.err, Not(HasSubstr("unknown option"))) << command.name << ' ' << option.long_name;
+    }
+  }
+}
+
+// Conventions: -V is --version, -q takes away progress and confirmations but not errors, and an
+// unknown option ends with exit code 2 wherever it stands.
+TEST_F(kestor_pack, version_quiet_and_unknown_options_follow_the_conventions) {
+  const pack_result version = pack({"--version"});
+  EXPECT_EQ(pack({"-V"}).out, version.out);
+  EXPECT_EQ(pack({"list", "-V"}).out, version.out);
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--version", "--bogus"}, {"-V", "x"}, {"--help", "--bogus"}, {"list", "--version", "--bogus"},
+      {"create", "--help", "--bogus"}, {"extract", "-x", "a", "b"}, {"explain", "p.exe", "--json", "--nope"},
+      {"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--bogus"},
+  };
+  for (const auto& args : wrong) {
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, 2) << ::testing::PrintToString(args);
+    EXPECT_THAT(result.err, Not(::testing::IsEmpty())) << ::testing::PrintToString(args);
+    EXPECT_FALSE(exists("out.exe"));
+  }
+  write("a.txt", "a");
+  const pack_result quiet = pack({"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=a.txt"});
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  const pack_result quiet_extract = pack({"extract", "--quiet", "out.exe", "work"});
+  EXPECT_EQ(quiet_extract.code, 0) << quiet_extract.err;
+  EXPECT_THAT(quiet_extract.out, Not(HasSubstr("wrote")));
+  EXPECT_EQ(read("work/a.txt"), "a");
+  const pack_result quiet_failure = pack({"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=none"});
+  EXPECT_EQ(quiet_failure.code, 1);
+  EXPECT_THAT(quiet_failure.err, HasSubstr("cannot read file 'none'"));
 }
