@@ -27,6 +27,14 @@ int create_new(const std::string& path) {
 #endif
 }
 
+// A hidden name beside the final one. The final name is cut so that the temporary one stays
+// within the file system's name length wherever the final one does.
+std::string temporary_name(const std::string& final_path) {
+  const fs::path path(final_path);
+  const std::string base = path.filename().string().substr(0, 100);
+  return (path.parent_path() / ("." + base + fs::unique_path(".%%%%%%%%.partial").string())).string();
+}
+
 int close_descriptor(int descriptor) {
 #ifdef _WIN32
   return _close(descriptor);
@@ -41,7 +49,7 @@ bool temporary_file::open(const std::string& final_path, os_error& error) {
   m_final_path = final_path;
   // Beside the final file, so that the rename stays on one volume and cannot degrade to a copy.
   for (int attempt = 0; attempt < 8 && m_descriptor < 0; ++attempt) {
-    m_path = final_path + fs::unique_path(".%%%%%%%%.partial").string();
+    m_path = temporary_name(final_path);
     // Registered before it exists: an interrupt between the two finds nothing to remove.
     m_removal = std::make_unique<interrupt_removal>(m_path);
     m_descriptor = create_new(m_path);

@@ -991,3 +991,14 @@ TEST_F(kestor_pack, version_quiet_and_unknown_options_follow_the_conventions) {
   EXPECT_EQ(quiet_failure.code, 1);
   EXPECT_THAT(quiet_failure.err, HasSubstr("cannot read file 'none'"));
 }
+
+// The temporary names stay within the file system's name length: a package or a stored name
+// near the limit is written as well as a short one.
+TEST_F(kestor_pack, long_names_are_written_through_their_temporary_names) {
+  const std::string name(250, 'n');
+  write("a.txt", "a");
+  create(name, {"--file", "=a.txt", "--name", name});
+  const pack_result result = pack({"extract", name, "work"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(read("work/" + name), "a");
+}
