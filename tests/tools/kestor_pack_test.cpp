@@ -1002,3 +1002,27 @@ TEST_F(kestor_pack, long_names_are_written_through_their_temporary_names) {
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(read("work/" + name), "a");
 }
+
+// On a terminal the progress line is cleared before any other line is printed: what the user
+// sees of each line is that line alone, not the rest of the progress display behind it.
+TEST_F(kestor_pack, the_progress_line_is_cleared_before_other_output) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give the packer a terminal";
+  fs::resize_file((write("big.bin", ""), path("big.bin")), 40u << 20);  // above the display's threshold
+  create("big.exe", {"--file", "=big.bin"});
+  const pack_result result =
+      run_program("/usr/bin/script", m_dir, {"-qfc", std::string(pack_program()) + " extract big.exe work", "/dev/null"});
+  ASSERT_THAT(result.out, HasSubstr("extracting big.exe: ")) << "no progress display to clear";
+  // What a terminal shows of each line: every carriage return starts overwriting from the left.
+  std::vector<std::string> shown;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string screen;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '\r');) {
+      if (part.size() > screen.size()) screen.resize(part.size());
+      screen.replace(0, part.size(), part);
+    }
+    shown.push_back(screen.substr(0, screen.find_last_not_of(' ') + 1));
+  }
+  EXPECT_THAT(shown, ::testing::Contains("wrote work/big.bin (41943040 bytes)")) << result.out;
+}
