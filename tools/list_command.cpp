@@ -28,7 +28,8 @@ const char list_help[] =
     "\n"
     "  --json   the same as one JSON object; archive texts are bytes in the Windows ANSI code\n"
     "           page, and each byte outside ASCII appears as the code point of its value; a text\n"
-    "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5\n"
+    "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5; every\n"
+    "           run prints exactly one object, with \"error\" when it fails\n"
     "\n"
     "Exit code 0 when the stub accepts the package, 1 when it does not, 2 for a wrong command\n"
     "line.\n";
