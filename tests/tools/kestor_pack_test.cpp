@@ -788,6 +788,11 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
     EXPECT_EQ(left, std::vector<std::string>{"small.txt"}) << what;
     EXPECT_EQ(read("work/small.txt"), "small") << what;
   }
+  // A closed terminal ends the run the same way.
+  EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", SIGHUP),
+            128 + SIGHUP);
+  EXPECT_FALSE(exists("out.exe"));
+  EXPECT_THAT(leftovers(), ::testing::IsEmpty());
 }
 
 // Asked for JSON, every run prints exactly one JSON object on standard output, with "error" when
