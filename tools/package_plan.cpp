@@ -23,6 +23,9 @@ namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// A text for a message: long ones by their beginning.
+std::string abbreviated(const std::string& text) { return text.size() <= 60 ? text : text.substr(0, 57) + "..."; }
+
 // The size of a readable regular file; what stands in the way otherwise.
 std::uint64_t input_size(const std::string& path, const std::string& what) {
   boost::system::error_code error;
@@ -99,7 +102,7 @@ std::vector<std::string> check_plan(package_plan& plan) {
     if (is_ascii(text)) return text;
     if (plan.code_page) return to_code_page(text, plan.code_page, what);
     warnings.push_back(what + " holds bytes outside ASCII, which the stub hands to Windows as they are: "
-                       "on a system running code page 1252 it reads " + quoted(as_read_in_code_page(text, 1252)) +
+                       "on a system running code page 1252 it reads " + quoted(abbreviated(as_read_in_code_page(text, 1252))) +
                        "; give --codepage N to convert it into the code page of the machines it runs on");
     return text;
   };
@@ -108,7 +111,7 @@ std::vector<std::string> check_plan(package_plan& plan) {
   std::map<std::string, std::string> keyed;   // key -> the entry that gives it first
   for (planned_entry& entry : plan.entries) {
     const std::string typed_key = entry.key;
-    entry.key = stored_text(entry.key, "key " + quoted(entry.key));
+    entry.key = stored_text(entry.key, "key " + quoted(abbreviated(entry.key)));
     check_text(entry.key, "key " + quoted(typed_key));
     if (is_driver_key(entry.key)) {
       warnings.push_back("the stub sets " + quoted(typed_key) +
@@ -116,7 +119,7 @@ std::vector<std::string> check_plan(package_plan& plan) {
     }
     const std::string source = entry.type == planned_entry::entry_type::file || entry.text_from_file
                                    ? quoted(entry.path)
-                                   : quoted(entry.text.size() <= 60 ? entry.text : entry.text.substr(0, 57) + "...");
+                                   : quoted(abbreviated(entry.text));
     if (!entry.key.empty()) {
       const auto first = keyed.emplace(entry.key, source);
       if (!first.second) {
@@ -127,7 +130,7 @@ std::vector<std::string> check_plan(package_plan& plan) {
     }
     if (entry.type == planned_entry::entry_type::value) {
       if (entry.text_from_file) entry.text = read_value_file(entry.path);
-      entry.text = stored_text(entry.text, "the value of " + quoted(typed_key));
+      entry.text = stored_text(entry.text, "the value of " + quoted(abbreviated(typed_key)));
       check_text(entry.text, "the value of " + quoted(typed_key));
       continue;
     }
