@@ -23,6 +23,8 @@ bool is_ascii(const std::string& text) {
 namespace {
 
 constexpr unsigned utf8_code_page = 65001;
+// Windows hands a program its narrow arguments in the system's ANSI code page, not in UTF-8.
+constexpr unsigned argument_code_page = 0;  // CP_ACP
 
 }  // namespace
 
@@ -36,7 +38,7 @@ void check_code_page(unsigned code_page) {
 
 std::string to_code_page(const std::string& text, unsigned code_page, const std::string& what) {
   try {
-    return plinth::unicode::to_narrow(plinth::unicode::to_wide(text, utf8_code_page), code_page, true);
+    return plinth::unicode::to_narrow(plinth::unicode::to_wide(text, argument_code_page), code_page, true);
   } catch (const std::exception&) {
     throw tool_error(what + " cannot be written in code page " + std::to_string(code_page) +
                      ": it is no UTF-8 or holds a character that code page does not have");

@@ -7,8 +7,9 @@
 // Whether every byte is ASCII, which reads the same in every code page the stub can run under.
 bool is_ascii(const std::string& text);
 
-// UTF-8 `text` in Windows code page `code_page` (1252, 932, ...). Throws tool_error naming `what`
-// when the text is no UTF-8 or holds a character the code page does not have.
+// `text` as typed (UTF-8; in the Windows build, the system's ANSI code page its arguments come
+// in) in Windows code page `code_page` (1252, 932, ...). Throws tool_error naming `what` when the
+// text is not valid there or holds a character the code page does not have.
 std::string to_code_page(const std::string& text, unsigned code_page, const std::string& what);
 
 // Throws usage_error when the system cannot convert into `code_page`.

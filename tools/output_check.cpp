@@ -35,14 +35,13 @@ void check_output(const std::string& output, const std::vector<named_input>& inp
     if (S_ISDIR(target.st_mode)) throw tool_error(prefix + "it is a directory");
     if (!S_ISREG(target.st_mode)) throw tool_error(prefix + "it is not a regular file");
     for (const named_input& input : inputs) {
-      struct stat source {};
-      // An input that cannot be read is reported when it is read.
-      if (stat(input.path.c_str(), &source) != 0) continue;
-#ifndef _WIN32  // no inode numbers there
-      if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+      // The same file by device and inode (volume and file index on Windows), whatever the
+      // paths: a link or another spelling of the same file included. An input that cannot be
+      // read is reported when it is read.
+      boost::system::error_code error;
+      if (fs::equivalent(output, input.path, error) && !error) {
         throw tool_error(prefix + "it is " + input.what + " as well; the package would replace it");
       }
-#endif
     }
   }
   std::string folder = fs::path(output).parent_path().string();
