@@ -9,9 +9,17 @@
 #                          required
 #   CPACK_KESTOR_NAME      the name it is stored under (default: its file name)
 #   CPACK_KESTOR_VALUES    archive values, key=text each, such as "parameters=/V\"A=1\""
-#   CPACK_KESTOR_MSILOG    ON asks the payload for a verbose MSI log
-# Every other file of the installation goes into the package without a key. The stub writes
-# all files into one work folder, without subfolders, so two files of one name are refused.
+#   CPACK_KESTOR_MSILOG    ON asks the payload for a verbose MSI log (a CMake boolean;
+#                          anything else is an error)
+#   CPACK_KESTOR_FILES     the other files to pack, as paths in the installation relative to
+#                          its prefix; default: every other file of the installation
+# The other files go into the package without a key. The stub writes all files into one work
+# folder, without sub-folders: without CPACK_KESTOR_FILES, files installed in sub-folders are an
+# error that lists them, and two files of one name are refused.
+#
+# Besides the package, "cpack -G External" leaves <CPACK_PACKAGE_FILE_NAME>.json in the output
+# folder: CPack's own description of the project and its components, written for the packing
+# script. The Kestor package does not need it; it can be deleted or ignored.
 #
 # CPACK_GENERATOR becomes "External" unless the project chose generators of its own.
 include_guard(GLOBAL)

@@ -257,6 +257,7 @@ void print_json(const explain_options& options, const explanation& e) {
   json.begin_object();
   for (const auto& pair : e.table.entries()) json.member(pair.first, pair.second);
   json.end_object();
+  if (!e.archive_ok) json.member("error", "the stub would end with exit code 1 without starting a payload");
   json.end_object();
 }
 
@@ -270,5 +271,8 @@ int explain_command(const arguments& args) {
   } else {
     print_text(e);
   }
-  return e.starts() ? 0 : 1;
+  if (e.starts()) return 0;
+  std::cerr << "kestor-pack explain: " << options.package
+            << ": the stub would end with exit code 1 without starting a payload\n";
+  return 1;
 }

@@ -7,21 +7,25 @@
 
 #include "archive/extract_archive.hpp"
 #include "archive/failure_reporter.hpp"
+#include "archive/file_name_check.hpp"
 #include "archive/input_file.hpp"
 #include "archive/output_file.hpp"
 #include "archive/variable_table.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/package_reading.hpp"
 #include "tools/package_snapshot.hpp"
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
+#include "tools/quiet_mode.hpp"
 #include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
+#include "tools/staged_output_files.hpp"
 #include "tools/tool_error.hpp"
 #include "resources/messages.hpp"
 
 const char extract_help[] =
-    "Usage: kestor-pack extract PACKAGE DIR\n"
+    "Usage: kestor-pack extract [--overwrite] PACKAGE DIR\n"
     "\n"
     "Extracts PACKAGE into DIR with the stub's own extraction: every file entry is written\n"
     "under its stored name, in the order the stub meets it, and the variables the stub would\n"
@@ -31,6 +35,12 @@ const char extract_help[] =
     "message boxes. PACKAGE has to be a regular file; one that changes while it is read ends\n"
     "the command with an error.\n"
     "\n"
+    "Each file is written under a temporary name in DIR and renamed to its stored name once its\n"
+    "digest has matched: a failed or interrupted extraction leaves complete files only.\n"
+    "\n"
+    "  --overwrite   replace files already in DIR; without it a file in the way ends the\n"
+    "                command before anything is written\n"
+    "\n"
     "Exit code 0 when the stub would accept the package and every file was written, 1\n"
     "otherwise, 2 for a wrong command line.\n";
 
@@ -38,14 +48,51 @@ namespace {
 
 constexpr char separator = static_cast<char>(boost::filesystem::path::preferred_separator);
 
-// The stub's message boxes, as lines on standard error.
+// The stub's message boxes, as lines on standard error. A file that cannot be written into DIR
+// is this machine's trouble, not the package's: it is told as an error of its own.
 class error_stream_reporter : public failure_reporter {
  public:
   void report(const std::string& caption, const std::string& path, os_error code) override {
+    progress_meter::clear_line();
+    if (caption == messages::extract_failed_caption && code != invalid_name_error()) {
+      local_failure = true;
+      std::cerr << "kestor-pack extract: error: writing '" << path << "' failed: " << os_error_text(code) << '\n';
+      return;
+    }
     std::cerr << "kestor-pack extract: " << caption << " File: " << path
               << " Error: " << os_error_text(code) << '\n';
   }
+
+  bool local_failure = false;
 };
+
+// The files the package would write, named as the stub would name them in `destination`.
+class stored_names : public package_listener {
+ public:
+  explicit stored_names(const std::string& destination) : m_destination(destination) {}
+  void on_start(const package_reading&) override {}
+  void on_entry(const archive_entry& entry) override {
+    if (entry.kind == entry_kind::file && is_extractable_file_name(entry.text)) paths.push_back(m_destination + entry.text);
+  }
+  std::vector<std::string> paths;
+
+ private:
+  const std::string& m_destination;
+};
+
+// Without --overwrite nothing in DIR is replaced: a file in the way is found by a reading of the
+// package before anything is written. An empty DIR needs no reading.
+void refuse_files_in_the_way(const std::string& package, const std::string& destination) {
+  if (boost::filesystem::is_empty(destination)) return;
+  stored_names names(destination);
+  read_package(package, names);
+  for (const std::string& path : names.paths) {
+    boost::system::error_code error;
+    if (boost::filesystem::symlink_status(path, error).type() != boost::filesystem::file_not_found) {
+      throw tool_error("'" + path + "' already exists; give --overwrite to replace it");
+    }
+  }
+}
 
 // The machine's file system, noting each file the extraction writes and how much it holds.
 class noting_output_files : public output_file_system {
@@ -56,7 +103,7 @@ class noting_output_files : public output_file_system {
   };
 
   std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    std::unique_ptr<output_file> file = system_output_files().create(path, error);
+    std::unique_ptr<output_file> file = m_files.create(path, error);
     if (!file) return file;
     // A second entry of the same name replaces the file the first one wrote.
     forget(path);
@@ -65,7 +112,7 @@ class noting_output_files : public output_file_system {
   }
 
   void remove(const std::string& path) override {
-    system_output_files().remove(path);
+    m_files.remove(path);
     forget(path);
   }
 
@@ -92,6 +139,7 @@ class noting_output_files : public output_file_system {
     m_written.remove_if([&path](const written& file) { return file.path == path; });
   }
 
+  staged_output_files m_files;
   // The open file counts into its entry by reference, which a list keeps valid whatever else is
   // added or taken away.
   std::list<written> m_written;
@@ -102,10 +150,16 @@ class noting_output_files : public output_file_system {
 int extract_command(const arguments& args) {
   argument_cursor cursor(args);
   std::vector<std::string> operands;
+  bool overwrite = false;
   while (!cursor.done()) {
     const std::string argument = cursor.next();
-    if (is_option(argument)) throw usage_error("unknown option '" + argument + "'");
-    operands.push_back(argument);
+    if (argument == "--overwrite") {
+      overwrite = true;
+    } else if (is_option(argument)) {
+      throw usage_error("unknown option '" + argument + "'");
+    } else {
+      operands.push_back(argument);
+    }
   }
   if (operands.size() != 2) throw usage_error("give a package and a directory");
   const std::string& path = operands[0];
@@ -117,6 +171,7 @@ int extract_command(const arguments& args) {
   if (error) throw tool_error("cannot create '" + destination + "': " + error.message());
   // The stub appends the stored names to its work directory as they stand.
   if (destination.back() != separator && destination.back() != '/') destination += separator;
+  if (!overwrite) refuse_files_in_the_way(path, destination);
 
   error_stream_reporter reporter;
   os_error open_error = 0;
@@ -125,16 +180,19 @@ int extract_command(const arguments& args) {
     reporter.report(messages::open_failed_caption, path, open_error);
     return 1;
   }
-  progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
-  progress_input_file archive(*file, meter);
-
   variable_table table;
   noting_output_files files;
   text_bound texts(held_text_limit);
-  const bool accepted = extract_archive(archive, path, destination, table, reporter, files, &texts);
+  bool accepted = false;
+  {
+    progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
+    progress_input_file archive(*file, meter);
+    accepted = extract_archive(archive, path, destination, table, reporter, files, &texts);
+  }
   confirm_package_unchanged(path, snapshot);
 
   for (const auto& written : files.files()) {
+    if (quiet()) break;
     std::cout << "wrote " << written.path << " (" << written.size << " bytes)\n";
   }
   for (const auto& pair : table.entries()) {
@@ -146,6 +204,7 @@ int extract_command(const arguments& args) {
                 << '\n';
     }
   }
+  if (reporter.local_failure) return 1;
   if (!accepted) {
     std::cerr << "kestor-pack extract: the stub does not accept " << path
               << " (see 'kestor-pack list')\n";

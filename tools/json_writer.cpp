@@ -4,6 +4,14 @@
 
 #include "plinth/quoted_bytes.hpp"
 
+namespace {
+
+bool whole_value_written = false;
+
+}  // namespace
+
+bool json_writer::written() { return whole_value_written; }
+
 void json_writer::indent() {
   m_out << '\n' << std::string(2 * m_empty.size(), ' ');
 }
@@ -24,14 +32,39 @@ void json_writer::open(char bracket) {
   before_value();
   m_out << bracket;
   m_empty.push_back(true);
+  m_closing.push_back(bracket == '{' ? '}' : ']');
 }
 
 void json_writer::close(char bracket) {
   const bool empty = m_empty.back();
   m_empty.pop_back();
+  m_closing.pop_back();
   if (!empty) indent();
   m_out << bracket;
-  if (m_empty.empty()) m_out << '\n';
+  if (m_empty.empty()) {
+    m_out << '\n';
+    whole_value_written = true;
+  }
+}
+
+void json_writer::fail(const std::string& message) {
+  if (m_closing.empty()) {
+    if (whole_value_written) return;
+    begin_object();
+  }
+  // A key waiting for its value gets null, so that what stands is still well formed.
+  if (m_after_key) null();
+  while (m_closing.size() > 1) close(m_closing.back());
+  if (m_closing.back() != '}') {
+    // The outermost container is an array: the error becomes its last element.
+    begin_object();
+    member("error", message);
+    end_object();
+    close(']');
+    return;
+  }
+  member("error", message);
+  end_object();
 }
 
 void json_writer::begin_object() { open('{'); }

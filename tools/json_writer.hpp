@@ -31,6 +31,15 @@ class json_writer {
   }
   void null();
 
+  // Ends the output after a failure, wherever it stands: closes every open container down to the
+  // outermost object, adds the member "error" with `message` and closes that object too. With
+  // nothing written yet, writes the object {"error": message}.
+  void fail(const std::string& message);
+
+  // Whether this process has written a whole JSON value on any writer: a command line asking for
+  // JSON gets exactly one.
+  static bool written();
+
   // A member in one call.
   template <typename T>
   void member(const std::string& name, const T& v) {
@@ -47,6 +56,7 @@ class json_writer {
   void write_number(std::uint64_t number);
 
   std::ostream& m_out;
-  std::vector<bool> m_empty;  // for each open container: nothing written into it yet
+  std::vector<bool> m_empty;     // for each open container: nothing written into it yet
+  std::vector<char> m_closing;   // for each open container: its closing bracket
   bool m_after_key = false;
 };

@@ -3,7 +3,10 @@
 #include <iostream>
 #include <string>
 
-#include "tools/commands.hpp"
+#include "tools/command_table.hpp"
+#include "tools/interrupt_cleanup.hpp"
+#include "tools/json_writer.hpp"
+#include "tools/quiet_mode.hpp"
 #include "tools/tool_error.hpp"
 #include "tools/version_report.hpp"
 
@@ -18,28 +21,15 @@ const char help[] =
     "  extract   write what the stub would extract from a package into a directory\n"
     "  explain   show the payload and the parameters the stub would start it with\n"
     "\n"
+    "Options of every command:\n"
+    "  -h, --help      describe the command\n"
+    "  -V, --version   tell the version and the stub image that create uses by default\n"
+    "  -q, --quiet     no progress display and no confirmation lines; errors and warnings\n"
+    "                  still appear\n"
+    "\n"
     "kestor-pack COMMAND --help describes a command; kestor-pack --version tells the\n"
-    "version and the stub image that create uses by default.\n";
-
-struct command {
-  const char* name;
-  int (*run)(const arguments&);
-  const char* help;
-};
-
-const command commands[] = {
-    {"create", create_command, create_help},
-    {"list", list_command, list_help},
-    {"extract", extract_command, extract_help},
-    {"explain", explain_command, explain_help},
-};
-
-bool has_option(const arguments& args, const char* long_name, const char* short_name = nullptr) {
-  for (const std::string& argument : args) {
-    if (argument == long_name || (short_name && argument == short_name)) return true;
-  }
-  return false;
-}
+    "version and the stub image that create uses by default. Exit code 2 for a wrong command\n"
+    "line, an unknown option included.\n";
 
 int report_version(const std::string& prefix) {
   try {
@@ -51,40 +41,65 @@ int report_version(const std::string& prefix) {
   }
 }
 
+// A failed command line or command: the message on standard error and, when JSON was asked
+// for and none has been written, one JSON object with the error on standard output.
+int fail(const std::string& message, const std::string& reason, bool json, int code) {
+  std::cerr << message << '\n';
+  if (json && !json_writer::written()) {
+    json_writer writer(std::cout);
+    writer.fail(reason);
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const arguments args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  install_interrupt_cleanup();
   if (args.empty()) {
     std::cerr << help;
     return 2;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  const std::string& first = args[0];
+  const bool asks_help = first == "--help" || first == "-h" || first == "help";
+  const bool asks_version = first == "--version" || first == "-V";
+  if (asks_help || asks_version) {
+    if (args.size() > 1) {
+      std::cerr << "kestor-pack: unexpected argument '" << args[1] << "' after " << first << "\n"
+                << "Try 'kestor-pack --help'.\n";
+      return 2;
+    }
+    if (asks_version) return report_version("kestor-pack: ");
     std::cout << help;
     return 0;
   }
-  if (args[0] == "--version") return report_version("kestor-pack: ");
-  for (const command& c : commands) {
-    if (args[0] != c.name) continue;
+  for (const command_spec& c : command_table()) {
+    if (first != c.name) continue;
+    const std::string prefix = "kestor-pack " + std::string(c.name) + ": ";
     const arguments rest(args.begin() + 1, args.end());
-    if (has_option(rest, "--help", "-h")) {
+    checked_arguments checked;
+    bool json = false;
+    for (const std::string& argument : rest) json = json || argument == "--json";
+    try {
+      checked = check_arguments(c, rest);
+    } catch (const usage_error& e) {
+      return fail(prefix + e.what() + "\nTry 'kestor-pack " + c.name + " --help'.", e.what(), json, 2);
+    }
+    if (checked.help) {
       std::cout << c.help;
       return 0;
     }
-    if (has_option(rest, "--version")) {
-      return report_version("kestor-pack " + std::string(c.name) + ": ");
-    }
+    if (checked.version) return report_version(prefix);
+    set_quiet(checked.quiet);
     try {
-      return c.run(rest);
+      return c.run(checked.command_arguments);
     } catch (const usage_error& e) {
-      std::cerr << "kestor-pack " << c.name << ": " << e.what() << "\n"
-                << "Try 'kestor-pack " << c.name << " --help'.\n";
-      return 2;
+      return fail(prefix + e.what() + "\nTry 'kestor-pack " + c.name + " --help'.", e.what(), checked.json, 2);
     } catch (const std::exception& e) {
-      std::cerr << "kestor-pack " << c.name << ": error: " << e.what() << '\n';
-      return 1;
+      return fail(prefix + "error: " + e.what(), e.what(), checked.json, 1);
     }
   }
-  std::cerr << "kestor-pack: unknown command '" << args[0] << "'\n\n" << help;
+  std::cerr << "kestor-pack: unknown command '" << first << "'\n\n" << help;
   return 2;
 }

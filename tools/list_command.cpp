@@ -31,7 +31,8 @@ const char list_help[] =
     "\n"
     "  --json   the same as one JSON object; archive texts are bytes in the Windows ANSI code\n"
     "           page, and each byte outside ASCII appears as the code point of its value; a text\n"
-    "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5\n"
+    "           shown cut has beside it NAME_truncated (true), NAME_size and NAME_md5; every\n"
+    "           run prints exactly one object, with \"error\" when it fails\n"
     "\n"
     "Exit code 0 when the stub accepts the package and starts its payload, 1 when it does not\n"
     "(\"verdict: will not start\" for a payload it would not start, judged for a start without\n"
@@ -260,6 +261,8 @@ class json_listing : public package_listener {
     m_json.end_object();
   }
 
+  void fail(const std::string& message) { m_json.fail(message); }
+
   void finish(const package_reading& reading, const std::string& not_started) {
     json_writer& json = m_json;
     json.end_array();
@@ -309,6 +312,8 @@ class json_listing : public package_listener {
     const std::string reason = not_started.empty() ? refusal(reading) : "will not start: " + not_started;
     json.key("reason");
     if (reason.empty()) json.null(); else json.value(reason);
+    // Every run that ends with a non-zero exit code carries "error".
+    if (!reason.empty()) json.member("error", reason);
     const std::string caption = not_started.empty() ? reading.failure_caption() : messages::spawn_failed_caption;
     json.key("message_box");
     if (caption.empty()) json.null(); else json.value(caption);
@@ -319,16 +324,6 @@ class json_listing : public package_listener {
   const std::string& m_path;
   json_writer m_json;
 };
-
-// Lists the package in the listing's form; the exit code.
-template <class Listing>
-int list_as(const std::string& path) {
-  Listing listing(path);
-  const package_reading reading = read_package(path, listing);
-  const std::string not_started = not_started_reason(reading);
-  listing.finish(reading, not_started);
-  return reading.accepted() && not_started.empty() ? 0 : 1;
-}
 
 }  // namespace
 
@@ -350,5 +345,34 @@ int list_command(const arguments& args) {
   }
   if (path.empty()) throw usage_error("no package given");
 
-  return json ? list_as<json_listing>(path) : list_as<text_listing>(path);
+  package_reading reading;
+  std::string not_started;
+  if (json) {
+    json_listing listing(path);
+    try {
+      reading = read_package(path, listing);
+      not_started = not_started_reason(reading);
+    } catch (const std::exception& e) {
+      // The object begun for the entries is ended with the error, whatever stands open.
+      listing.fail(e.what());
+      throw;
+    }
+    listing.finish(reading, not_started);
+  } else {
+    text_listing listing(path);
+    reading = read_package(path, listing);
+    not_started = not_started_reason(reading);
+    listing.finish(reading, not_started);
+  }
+  if (reading.accepted() && not_started.empty()) return 0;
+  // The listing shows the verdict; standard error says why the run failed, for scripts and for
+  // the user who sent the listing elsewhere.
+  if (!reading.opened) {
+    std::cerr << "kestor-pack list: error: cannot open '" << path << "': " << os_error_text(reading.error) << '\n';
+  } else if (!reading.accepted()) {
+    std::cerr << "kestor-pack list: the stub does not accept " << path << ": " << refusal(reading) << '\n';
+  } else {
+    std::cerr << "kestor-pack list: the stub would not start the payload of " << path << ": " << not_started << '\n';
+  }
+  return 1;
 }

@@ -4,14 +4,17 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "archive/file_name_check.hpp"
 #include "archive/record_format.hpp"
 #include "archive/record_writer.hpp"
+#include "tools/code_page.hpp"
 #include "tools/package_reading.hpp"
 #include "tools/progress_meter.hpp"
 #include "tools/quoted_text.hpp"
+#include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
 
 namespace fs = boost::filesystem;
@@ -19,6 +22,9 @@ namespace fs = boost::filesystem;
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A text for a message: long ones by their beginning.
+std::string abbreviated(const std::string& text) { return text.size() <= 60 ? text : text.substr(0, 57) + "..."; }
 
 // The size of a readable regular file; what stands in the way otherwise.
 std::uint64_t input_size(const std::string& path, const std::string& what) {
@@ -43,6 +49,15 @@ std::uint64_t input_size(const std::string& path, const std::string& what) {
                      std::to_string(record_format::max_content_length));
   }
   return size;
+}
+
+// A value's text from a file, byte for byte.
+std::string read_value_file(const std::string& path) {
+  input_size(path, "value file");
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw tool_error("cannot read value file " + quoted(path) + ": " + std::strerror(errno));
+  return text;
 }
 
 std::uint64_t text_record(const std::string& text) { return record_writer::record_size(text.size()); }
@@ -81,19 +96,47 @@ std::vector<std::string> check_plan(package_plan& plan) {
   if (plan.stub_name.empty()) plan.stub_name = fs::path(plan.stub_path).filename().string();
 
   std::vector<std::string> warnings;
+  // Texts typed in UTF-8 become the code page's bytes; without a code page, bytes outside ASCII
+  // are stored as typed and read by the stub in whatever code page its machine runs.
+  const auto stored_text = [&plan, &warnings](const std::string& text, const std::string& what) {
+    if (is_ascii(text)) return text;
+    if (plan.code_page) return to_code_page(text, plan.code_page, what);
+    warnings.push_back(what + " holds bytes outside ASCII, which the stub hands to Windows as they are: "
+                       "on a system running code page 1252 it reads " + quoted(abbreviated(as_read_in_code_page(text, 1252))) +
+                       "; give --codepage N to convert it into the code page of the machines it runs on");
+    return text;
+  };
+  plan.stub_name = stored_text(plan.stub_name, "the stub's stored name " + quoted(plan.stub_name));
   std::map<std::string, std::string> stored;  // stored name -> source, to find clashes
+  std::map<std::string, std::string> keyed;   // key -> the entry that gives it first
   for (planned_entry& entry : plan.entries) {
-    check_text(entry.key, "key " + quoted(entry.key));
+    const std::string typed_key = entry.key;
+    entry.key = stored_text(entry.key, "key " + quoted(abbreviated(entry.key)));
+    check_text(entry.key, "key " + quoted(typed_key));
     if (is_driver_key(entry.key)) {
-      warnings.push_back("the stub sets " + quoted(entry.key) +
+      warnings.push_back("the stub sets " + quoted(typed_key) +
                          " itself before it reads the archive; the entry's value is never used");
     }
+    const std::string source = entry.type == planned_entry::entry_type::file || entry.text_from_file
+                                   ? quoted(entry.path)
+                                   : quoted(abbreviated(entry.text));
+    if (!entry.key.empty()) {
+      const auto first = keyed.emplace(entry.key, source);
+      if (!first.second) {
+        warnings.push_back("key " + quoted(typed_key) + " is given twice (" + first.first->second + " and " + source +
+                           "); the stub takes the one given last, " + source);
+        first.first->second = source;
+      }
+    }
     if (entry.type == planned_entry::entry_type::value) {
-      check_text(entry.text, "the value of " + quoted(entry.key));
+      if (entry.text_from_file) entry.text = read_value_file(entry.path);
+      entry.text = stored_text(entry.text, "the value of " + quoted(abbreviated(typed_key)));
+      check_text(entry.text, "the value of " + quoted(typed_key));
       continue;
     }
     entry.size = input_size(entry.path, "file");
     if (!entry.name_given) entry.name = fs::path(entry.path).filename().string();
+    entry.name = stored_text(entry.name, "the stored name " + quoted(entry.name));
     const file_name_fault fault = check_file_name(entry.name);
     if (fault != file_name_fault::none) {
       throw tool_error("stored name " + quoted_text(entry.name) + " of file " + quoted(entry.path) +
@@ -156,8 +199,8 @@ class content_source {
 
 }  // namespace
 
-void write_package(const package_plan& plan, std::ostream& out) {
-  record_writer writer(out);
+void write_package(const package_plan& plan, temporary_file& package) {
+  record_writer writer(package.stream());
   std::string current = "the stub image " + quoted(plan.stub_path);
   try {
     {
@@ -178,6 +221,12 @@ void write_package(const package_plan& plan, std::ostream& out) {
     current = "the tail record";
     writer.write_tail();
   } catch (const record_writer::error& e) {
+    // A failed write is the destination's fault, told with the system's reason; anything else
+    // is about what was to be packed.
+    if (package.error()) {
+      throw tool_error("writing '" + package.final_path() + "' failed: " + os_error_text(package.error()) +
+                       " (at " + current + ")");
+    }
     throw tool_error(std::string(e.what()) + " (at " + current + ")");
   }
 }

@@ -12,6 +12,7 @@ package_snapshot snapshot_of(const std::string& path, boost::system::error_code&
   package_snapshot snapshot;
   const fs::file_status status = fs::status(path, error);
   if (error || !fs::exists(status)) return snapshot;
+  if (fs::is_directory(status)) throw tool_error("'" + path + "' is a directory, not a package");
   if (!fs::is_regular_file(status)) {
     throw tool_error("'" + path + "' is not a regular file (a pipe or a device?): a package is read from its "
                      "end, so it has to be a file that can be read at any offset");

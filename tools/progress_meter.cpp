@@ -3,21 +3,39 @@
 #include <cstdio>
 #include <utility>
 
+#include "tools/quiet_mode.hpp"
 #include "tools/terminal.hpp"
 
 namespace {
 
 constexpr auto refresh_interval = std::chrono::milliseconds(200);
 
+// The innermost meter alive; the packer runs on one thread.
+progress_meter* current = nullptr;
+
 }  // namespace
 
 progress_meter::progress_meter(std::string label, std::uint64_t total, std::uint64_t expected)
     : m_label(std::move(label)),
       m_total(total),
-      m_active(expected >= threshold && standard_error_is_terminal()) {}
+      m_active(expected >= threshold && !quiet() && standard_error_is_terminal()),
+      m_outer(current) {
+  current = this;
+}
 
 progress_meter::~progress_meter() {
-  if (m_shown) std::fprintf(stderr, "\r%*s\r", m_width, "");
+  clear_line();
+  current = m_outer;
+}
+
+void progress_meter::clear_line() {
+  for (progress_meter* meter = current; meter; meter = meter->m_outer) {
+    if (!meter->m_shown) continue;
+    std::fprintf(stderr, "\r%*s\r", meter->m_width, "");
+    std::fflush(stderr);
+    meter->m_shown = false;
+    meter->m_width = 0;
+  }
 }
 
 void progress_meter::update(std::uint64_t done) {

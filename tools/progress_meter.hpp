@@ -18,6 +18,10 @@ class progress_meter {
 
   void update(std::uint64_t done);
 
+  // Clears the line of the meter on display, if any, so that other output starts on a clean
+  // line; the meter draws itself again at its next update.
+  static void clear_line();
+
   // Work of at least this many bytes gets a display.
   static constexpr std::uint64_t threshold = 32u << 20;
 
@@ -28,4 +32,5 @@ class progress_meter {
   bool m_shown = false;
   int m_width = 0;
   std::chrono::steady_clock::time_point m_last;
+  progress_meter* m_outer;  // the meter on display before this one
 };

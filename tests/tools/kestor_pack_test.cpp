@@ -2,13 +2,18 @@
 // stub's own reading code), and every way create refuses to write a package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -18,10 +23,12 @@
 #include "tests/archive/package_builder.hpp"
 #include "tests/archive/pe_image.hpp"
 #include "tests/tools/pack_runner.hpp"
+#include "tools/command_table.hpp"
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -38,6 +45,11 @@ const std::string stub_image = [] {
 // One record as the format has it, written out by hand: content, 32-bit length, MD5.
 std::string record(const std::string& content) {
   return content + package_builder::little_endian(static_cast<std::uint32_t>(content.size())) + md5(content).digest();
+}
+
+// A record's content with its length behind it: found in a package only as that record.
+std::string record_content(const std::string& content) {
+  return content + package_builder::little_endian(static_cast<std::uint32_t>(content.size()));
 }
 
 pt::ptree parse_json(const std::string& text) {
@@ -82,7 +94,9 @@ class kestor_pack : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) const { write_file(path(name), bytes); }
   std::string read(const std::string& name) const { return read_file(path(name)); }
   bool exists(const std::string& name) const { return fs::exists(path(name)); }
-  pack_result pack(const std::vector<std::string>& args) const { return run_pack(m_dir, args); }
+  pack_result pack(const std::vector<std::string>& args, const std::string& setup = "") const {
+    return run_pack(m_dir, args, setup);
+  }
 
   // create with the stub and the given entries; the package must be written.
   void create(const std::string& output, std::vector<std::string> entries) const {
@@ -542,7 +556,7 @@ TEST_F(kestor_pack, packages_that_are_not_regular_files_are_refused) {
     const pack_result result = pack(args);
     EXPECT_EQ(result.code, 1) << ::testing::PrintToString(args);
     EXPECT_THAT(result.err, HasSubstr("'pipe' is not a regular file")) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    if (args.back() != "--json") EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
   }
   EXPECT_FALSE(exists("work"));
 }
@@ -759,3 +773,412 @@ TEST_F(installed_pack, version_tells_the_version_and_the_default_stubs_size_and_
 }
 
 }  // namespace
+
+// The place to write is checked before any input is read: a missing input is never what gets
+// reported when the output itself cannot work, and nothing already there is touched.
+TEST_F(kestor_pack, create_checks_where_it_writes_before_reading_the_inputs) {
+  write("payload.bin", "the payload");
+  ASSERT_EQ(::link(path("stub.exe").c_str(), path("stub-link.exe").c_str()), 0);
+  fs::create_directories(path("folder"));
+  fs::create_directories(path("locked"));
+  fs::permissions(path("locked"), fs::owner_read | fs::owner_exe);
+  struct output_case {
+    const char* what;
+    std::vector<std::string> args;  // after "create"
+    const char* message;
+  };
+  std::vector<output_case> cases = {
+      {"the payload itself", {"-o", "payload.bin", "--stub", "stub.exe", "--file", "k=payload.bin"},
+       "cannot write 'payload.bin': it is the file 'payload.bin' as well"},
+      {"the payload by another path", {"-o", "./payload.bin", "--stub", "stub.exe", "--file", "k=payload.bin"},
+       "cannot write './payload.bin': it is the file 'payload.bin' as well"},
+      {"a hard link to the stub", {"-o", "stub-link.exe", "--stub", "stub.exe"},
+       "cannot write 'stub-link.exe': it is the stub image as well"},
+      {"a directory", {"-o", "folder", "--stub", "stub.exe", "--file", "k=missing.bin"},
+       "cannot write 'folder': it is a directory"},
+      {"a missing folder", {"-o", "out/Setup.exe", "--stub", "stub.exe", "--file", "k=missing.bin"},
+       "cannot write 'out/Setup.exe': the folder 'out' does not exist"},
+      {"a file as folder", {"-o", "payload.bin/Setup.exe", "--stub", "stub.exe"},
+       "cannot write 'payload.bin/Setup.exe': 'payload.bin' is not a folder"},
+      {"a dry run into a directory", {"--dry-run", "-o", "folder", "--stub", "stub.exe"},
+       "cannot write 'folder': it is a directory"},
+  };
+  if (geteuid() != 0) {
+    cases.push_back({"an unwritable folder", {"-o", "locked/Setup.exe", "--stub", "stub.exe", "--file", "k=missing.bin"},
+                     "cannot write 'locked/Setup.exe': Permission denied"});
+  }
+  for (const output_case& c : cases) {
+    std::vector<std::string> args = {"create"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, 1) << c.what;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.what;
+    EXPECT_THAT(result.err, Not(HasSubstr("missing.bin"))) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(read("payload.bin"), "the payload") << c.what;
+    EXPECT_EQ(read("stub.exe"), stub_image) << c.what;
+    EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << c.what;
+  }
+  EXPECT_TRUE(fs::is_empty(path("folder")));
+  fs::permissions(path("locked"), fs::owner_all);
+}
+
+// A write that fails is told with the system's reason and blamed on the place written to, and
+// leaves nothing behind: not the package, not its temporary file, not an extracted file.
+TEST_F(kestor_pack, a_failed_write_gives_the_systems_reason_and_leaves_nothing) {
+  write("big.bin", std::string(3 << 20, 'b'));
+  create("big.exe", {"--file", "big=big.bin"});
+  // Files above 1 MiB cannot be written: the write fails with EFBIG ("File too large").
+  const std::string limit = "trap '' XFSZ; ulimit -f 1024";
+  const pack_result created =
+      pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "big=big.bin"}, limit);
+  EXPECT_EQ(created.code, 1);
+  EXPECT_THAT(created.err, HasSubstr("writing 'out.exe' failed: File too large (at the file 'big.bin')"));
+  EXPECT_FALSE(exists("out.exe"));
+  EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+
+  const pack_result extracted = pack({"extract", "big.exe", "work"}, limit);
+  EXPECT_EQ(extracted.code, 1);
+  EXPECT_THAT(extracted.err, HasSubstr("File too large"));
+  EXPECT_THAT(extracted.err, HasSubstr("work/big.bin"));
+  EXPECT_THAT(extracted.err, Not(HasSubstr("does not accept")));
+  EXPECT_TRUE(fs::is_empty(path("work")));
+}
+
+// A file already in DIR is replaced only with --overwrite; without it the command ends before
+// writing anything, not even the files that are not in the way.
+TEST_F(kestor_pack, extract_replaces_files_only_when_asked) {
+  write("a.txt", "new a");
+  write("b.txt", "new b");
+  create("ab.exe", {"--file", "=a.txt", "--file", "=b.txt"});
+  struct overwrite_case {
+    const char* what;
+    std::vector<std::string> before;  // names already in work/, each holding "old"
+    bool overwrite;
+    int code;
+    std::vector<std::string> after;   // "name=content" left in work/
+  };
+  const std::vector<overwrite_case> cases = {
+      {"empty folder", {}, false, 0, {"a.txt=new a", "b.txt=new b"}},
+      {"an unrelated file", {"c.txt"}, false, 0, {"a.txt=new a", "b.txt=new b", "c.txt=old"}},
+      {"a file in the way", {"b.txt"}, false, 1, {"b.txt=old"}},
+      {"a file in the way, replaced", {"b.txt"}, true, 0, {"a.txt=new a", "b.txt=new b"}},
+  };
+  for (const overwrite_case& c : cases) {
+    fs::remove_all(path("work"));
+    fs::create_directories(path("work"));
+    for (const std::string& name : c.before) write("work/" + name, "old");
+    std::vector<std::string> args = {"extract", "ab.exe", "work"};
+    if (c.overwrite) args.insert(args.begin() + 1, "--overwrite");
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, c.code) << c.what << result.err;
+    if (c.code != 0) {
+      EXPECT_THAT(result.err, HasSubstr("'work/b.txt' already exists; give --overwrite to replace it")) << c.what;
+    }
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(path("work"))) {
+      const std::string name = entry.path().filename().string();
+      after.push_back(name + "=" + read("work/" + name));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
+// Interrupted while a large payload goes through: the process ends with 128 + the signal and
+// leaves complete files only (no package, no temporary file, no cut extracted file).
+TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
+  const std::uint64_t payload_size = 768ull << 20;
+  write("small.txt", "small");
+  fs::resize_file((write("big.bin", ""), path("big.bin")), payload_size);  // sparse
+  // The package for extract: the small file is met first, so it is complete when the big one
+  // is cut short.
+  create("big.exe", {"--file", "=big.bin", "--file", "=small.txt"});
+
+  // Starts kestor-pack, waits until a temporary file in `folder` has grown, then signals it.
+  const auto interrupted = [this](const std::vector<std::string>& args, const std::string& folder, int signal_number) {
+    std::vector<char*> argv = {const_cast<char*>(pack_program())};
+    for (const std::string& argument : args) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(m_dir.c_str()) != 0) ::_exit(99);
+      ::execv(argv[0], argv.data());
+      ::_exit(98);
+    }
+    for (int wait = 0; wait < 3000; ++wait) {
+      bool growing = false;
+      if (fs::exists(path(folder))) {
+        for (const auto& entry : fs::directory_iterator(path(folder))) {
+          const std::string name = entry.path().filename().string();
+          if (name.find(".partial") != std::string::npos && fs::file_size(entry.path()) > (64u << 20)) growing = true;
+        }
+      }
+      if (growing) break;
+      ::usleep(10000);
+    }
+    ::kill(child, signal_number);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    const std::string what = "signal " + std::to_string(signal_number);
+    EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", signal_number),
+              128 + signal_number)
+        << what;
+    EXPECT_FALSE(exists("out.exe")) << what;
+    EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << what;
+
+    fs::remove_all(path("work"));
+    fs::create_directories(path("work"));
+    EXPECT_EQ(interrupted({"extract", "big.exe", "work"}, "work", signal_number), 128 + signal_number) << what;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(path("work"))) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"small.txt"}) << what;
+    EXPECT_EQ(read("work/small.txt"), "small") << what;
+  }
+  // A closed terminal ends the run the same way.
+  EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", SIGHUP),
+            128 + SIGHUP);
+  EXPECT_FALSE(exists("out.exe"));
+  EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+}
+
+// Asked for JSON, every run prints exactly one JSON object on standard output, with "error" when
+// it fails, whatever the failure: the command line, the package, the file system.
+TEST_F(kestor_pack, json_is_one_object_with_an_error_on_every_failure) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directories(path("folder"));
+  create("good.exe", {"--value", "k=v"});
+  std::string damaged = read("good.exe");
+  damaged[damaged.size() - 109] ^= 1;  // the value "v", before its key, kind and the tail
+  write("damaged.exe", damaged);
+  struct json_case {
+    std::vector<std::string> args;
+    int code;
+    const char* error;
+  };
+  const std::vector<json_case> cases = {
+      {{"list", "--json", "nosuch.exe"}, 1, "cannot be opened"},
+      {{"list", "--json", "pipe"}, 1, "not a regular file"},
+      {{"list", "--json", "folder"}, 1, "'folder' is a directory"},
+      {{"list", "--json", "damaged.exe"}, 1, "fails its digest"},
+      {{"list", "--json", "a.exe", "b.exe"}, 2, "more than one package"},
+      {{"list", "--json", "--bogus", "good.exe"}, 2, "unknown option '--bogus'"},
+      {{"list", "good.exe", "--json", "--version", "--bogus"}, 2, "unknown option '--bogus'"},
+      {{"explain", "--json", "nosuch.exe"}, 1, "exit code 1"},
+      {{"explain", "--json", "pipe"}, 1, "not a regular file"},
+      {{"explain", "--json", "--work-number", "x", "good.exe"}, 2, "32-bit number"},
+      {{"explain", "--json", "--temp"}, 2, "--temp needs a value"},
+  };
+  for (const json_case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    const pack_result result = pack(c.args);
+    EXPECT_EQ(result.code, c.code) << what;
+    EXPECT_THAT(result.err, Not(::testing::IsEmpty())) << what;
+    pt::ptree tree;
+    ASSERT_NO_THROW(tree = parse_json(result.out)) << what << result.out;
+    EXPECT_THAT(tree.get<std::string>("error", ""), HasSubstr(c.error)) << what << result.out;
+  }
+}
+
+// Names and values typed in UTF-8 reach the stub's ANSI calls as bytes: --codepage converts them
+// into the code page of the target machines; without it, bytes outside ASCII are stored as typed
+// with a warning that shows what such a machine reads.
+TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
+  write("payload.bin", "payload");
+  write("long.txt", std::string(200000, 'v'));
+  write("line.txt", "text\n");
+  struct text_case {
+    const char* what;
+    std::vector<std::string> args;  // after create -o out.exe --stub stub.exe
+    int code;
+    std::string stored;             // bytes the package holds (code 0)
+    const char* message;            // on standard error
+  };
+  const std::vector<text_case> cases = {
+      {"name as typed", {"--file", "k=payload.bin", "--name", "na\xc3\xafve.txt"}, 0, "na\xc3\xafve.txt",
+       "the stored name 'na\xc3\xafve.txt' holds bytes outside ASCII, which the stub hands to Windows as they are: "
+       "on a system running code page 1252 it reads 'na\xc3\x83\xc2\xafve.txt'; give --codepage N"},
+      {"value as typed", {"--value", "greeting=gr\xc3\xbc\xc3\x9f"}, 0, "gr\xc3\xbc\xc3\x9f",
+       "the value of 'greeting' holds bytes outside ASCII"},
+      {"name in 1252", {"--codepage", "1252", "--file", "k=payload.bin", "--name", "na\xc3\xafve.txt"}, 0,
+       record_content("na\xefve.txt"), ""},
+      {"value in 1252", {"--codepage", "1252", "--value", "greeting=gr\xc3\xbc\xc3\x9f"}, 0,
+       record_content("gr\xfc\xdf"), ""},
+      {"name in 932", {"--codepage", "932", "--file", "k=payload.bin", "--name", "\xe6\x97\xa5\xe6\x9c\xac.txt"}, 0,
+       record_content("\x93\xfa\x96\x7b.txt"), ""},
+      {"character the code page lacks", {"--codepage", "1252", "--value", "k=\xe6\x97\xa5"}, 1, "",
+       "the value of 'k' cannot be written in code page 1252"},
+      {"no UTF-8", {"--codepage", "1252", "--value", "k=\xff"}, 1, "", "cannot be written in code page 1252"},
+      {"unknown code page", {"--codepage", "99999", "--value", "k=v"}, 2, "", "code page 99999 is not known"},
+      {"no number", {"--codepage", "latin1", "--value", "k=v"}, 2, "", "--codepage needs a Windows code page number"},
+      {"value from a file", {"--value-file", "parameters=long.txt"}, 0, record_content(std::string(200000, 'v')), ""},
+      {"value from a file, as it is", {"--value-file", "k=line.txt"}, 0, record_content("text\n"), ""},
+      {"value file missing", {"--value-file", "k=nothing.txt"}, 1, "", "cannot read value file 'nothing.txt'"},
+      {"two values of one key", {"--value", "executable32=a.exe", "--value", "executable32=b.exe"}, 0, "b.exe",
+       "warning: key 'executable32' is given twice ('a.exe' and 'b.exe'); the stub takes the one given last, 'b.exe'"},
+      {"a value and a file of one key", {"--value", "k=text", "--file", "k=payload.bin"}, 0, "payload",
+       "warning: key 'k' is given twice ('text' and 'payload.bin')"},
+  };
+  for (const text_case& c : cases) {
+    fs::remove(path("out.exe"));
+    std::vector<std::string> args = {"create", "-o", "out.exe", "--stub", "stub.exe"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, c.code) << c.what << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.what;
+    if (c.code != 0) {
+      EXPECT_FALSE(exists("out.exe")) << c.what;
+      continue;
+    }
+    if (std::string(c.message).empty()) EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_THAT(read("out.exe"), HasSubstr(c.stored)) << c.what;
+  }
+}
+
+// The options in each --help text and in the manual page are the options the code takes: the
+// table every command line is checked against, and each command's own parsing of it.
+namespace {
+
+using option_set = std::set<std::string>;
+
+option_set names(const std::vector<option_spec>& options) {
+  option_set found;
+  for (const option_spec& option : options) {
+    found.insert(option.long_name);
+    if (option.short_name) found.insert(option.short_name);
+  }
+  return found;
+}
+
+// Options listed in a help text: lines that start, after their indent, with an option.
+option_set help_options(const std::string& help) {
+  static const std::regex listed(R"(^ +(-[A-Za-z])?(?:, )?(--[a-z][a-z-]*)?)");
+  option_set found;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, listed)) continue;
+    for (int group = 1; group <= 2; ++group)
+      if (match[group].matched) found.insert(match[group].str());
+  }
+  return found;
+}
+
+// Options the manual page lists per section (".SS create", ".SH OPTIONS"): the tag line of each
+// ".TP" paragraph.
+std::map<std::string, option_set> manual_options(const std::string& page) {
+  static const std::regex option(R"((\\-\\-[a-z][a-z\\-]*|\\-[A-Za-z])\b)");
+  std::map<std::string, option_set> sections;
+  std::string section;
+  bool tag_next = false;
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SS ", 0) == 0 || line.rfind(".SH ", 0) == 0) section = line.substr(4);
+    if (tag_next) {
+      for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+        sections[section].insert(std::regex_replace(it->str(), std::regex(R"(\\-)"), "-"));
+      }
+    }
+    tag_next = line == ".TP";
+  }
+  return sections;
+}
+
+}  // namespace
+
+TEST_F(kestor_pack, help_texts_and_the_manual_page_list_the_options_the_code_takes) {
+  const option_set common = names(common_options());
+  const std::map<std::string, option_set> manual = manual_options(read_file(KESTOR_MANUAL_PAGE));
+  EXPECT_EQ(help_options(pack({"--help"}).out), common);
+  ASSERT_TRUE(manual.count("OPTIONS"));
+  EXPECT_EQ(manual.at("OPTIONS"), common);
+  for (const command_spec& command : command_table()) {
+    const option_set own = names(command.options);
+    // A command's own help and section may repeat a common option that matters to it.
+    const auto without_common = [&common](option_set listed) {
+      for (const std::string& name : common) listed.erase(name);
+      return listed;
+    };
+    const pack_result help = pack({command.name, "--help"});
+    EXPECT_EQ(help.out, command.help);
+    EXPECT_EQ(without_common(help_options(help.out)), own) << command.name;
+    ASSERT_TRUE(manual.count(command.name)) << command.name;
+    EXPECT_EQ(without_common(manual.at(command.name)), own) << command.name;
+    // And the command's parser takes each of them.
+    for (const option_spec& option : command.options) {
+      std::vector<std::string> args = {command.name, option.long_name};
+      if (option.takes_value) args.push_back("x=y");
+      const pack_result result = pack(args);
+      EXPECT_THAT(result.err, Not(HasSubstr("unknown option"))) << command.name << ' ' << option.long_name;
+    }
+  }
+}
+
+// Conventions: -V is --version, -q takes away progress and confirmations but not errors, and an
+// unknown option ends with exit code 2 wherever it stands.
+TEST_F(kestor_pack, version_quiet_and_unknown_options_follow_the_conventions) {
+  const pack_result version = pack({"--version"});
+  EXPECT_EQ(pack({"-V"}).out, version.out);
+  EXPECT_EQ(pack({"list", "-V"}).out, version.out);
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--version", "--bogus"}, {"-V", "x"}, {"--help", "--bogus"}, {"list", "--version", "--bogus"},
+      {"create", "--help", "--bogus"}, {"extract", "-x", "a", "b"}, {"explain", "p.exe", "--json", "--nope"},
+      {"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--bogus"},
+  };
+  for (const auto& args : wrong) {
+    const pack_result result = pack(args);
+    EXPECT_EQ(result.code, 2) << ::testing::PrintToString(args);
+    EXPECT_THAT(result.err, Not(::testing::IsEmpty())) << ::testing::PrintToString(args);
+    EXPECT_FALSE(exists("out.exe"));
+  }
+  write("a.txt", "a");
+  const pack_result quiet = pack({"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=a.txt"});
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  const pack_result quiet_extract = pack({"extract", "--quiet", "out.exe", "work"});
+  EXPECT_EQ(quiet_extract.code, 0) << quiet_extract.err;
+  EXPECT_THAT(quiet_extract.out, Not(HasSubstr("wrote")));
+  EXPECT_EQ(read("work/a.txt"), "a");
+  const pack_result quiet_failure = pack({"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=none"});
+  EXPECT_EQ(quiet_failure.code, 1);
+  EXPECT_THAT(quiet_failure.err, HasSubstr("cannot read file 'none'"));
+}
+
+// The temporary names stay within the file system's name length: a package or a stored name
+// near the limit is written as well as a short one.
+TEST_F(kestor_pack, long_names_are_written_through_their_temporary_names) {
+  const std::string name(250, 'n');
+  write("a.txt", "a");
+  create(name, {"--file", "=a.txt", "--name", name});
+  const pack_result result = pack({"extract", name, "work"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(read("work/" + name), "a");
+}
+
+// On a terminal the progress line is cleared before any other line is printed: what the user
+// sees of each line is that line alone, not the rest of the progress display behind it.
+TEST_F(kestor_pack, the_progress_line_is_cleared_before_other_output) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give the packer a terminal";
+  fs::resize_file((write("big.bin", ""), path("big.bin")), 40u << 20);  // above the display's threshold
+  create("big.exe", {"--file", "=big.bin"});
+  const pack_result result =
+      run_program("/usr/bin/script", m_dir, {"-qfc", std::string(pack_program()) + " extract big.exe work", "/dev/null"});
+  ASSERT_THAT(result.out, HasSubstr("extracting big.exe: ")) << "no progress display to clear";
+  // What a terminal shows of each line: every carriage return starts overwriting from the left.
+  std::vector<std::string> shown;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string screen;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '\r');) {
+      if (part.size() > screen.size()) screen.resize(part.size());
+      screen.replace(0, part.size(), part);
+    }
+    shown.push_back(screen.substr(0, screen.find_last_not_of(' ') + 1));
+  }
+  EXPECT_THAT(shown, ::testing::Contains("wrote work/big.bin (41943040 bytes)")) << result.out;
+}

@@ -37,10 +37,11 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 pack_result run_program(const std::string& program, const std::string& directory,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args, const std::string& setup) {
   const std::string out = directory + "/.pack-stdout";
   const std::string err = directory + "/.pack-stderr";
-  std::string command = "cd " + shell_quoted(directory) + " && " + shell_quoted(program);
+  std::string command = "cd " + shell_quoted(directory) + " && " + setup + (setup.empty() ? "" : "; ") + "exec " +
+                        shell_quoted(program);
   for (const std::string& argument : args) command += " " + shell_quoted(argument);
   command += " >" + shell_quoted(out) + " 2>" + shell_quoted(err) + " </dev/null";
   const int status = std::system(command.c_str());
@@ -53,6 +54,8 @@ pack_result run_program(const std::string& program, const std::string& directory
   return result;
 }
 
-pack_result run_pack(const std::string& directory, const std::vector<std::string>& args) {
-  return run_program(KESTOR_PACK_EXE, directory, args);
+pack_result run_pack(const std::string& directory, const std::vector<std::string>& args, const std::string& setup) {
+  return run_program(KESTOR_PACK_EXE, directory, args, setup);
 }
+
+const char* pack_program() { return KESTOR_PACK_EXE; }
