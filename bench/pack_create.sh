@@ -4,9 +4,9 @@
 # its checks should cost no pass of their own.
 #   bash bench/pack_create.sh [KESTOR_PACK] [STUB] [RUNS]
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-pack=${1:-$here/build/native/tools/kestor-pack}
-stub=${2:-$here/build/native/share/kestor/Kestor.exe}
+. "$(dirname "$0")/../scripts/lib.sh"
+pack=${1:-$kestor_root/build/native/tools/kestor-pack}
+stub=${2:-$kestor_root/build/native/share/kestor/Kestor.exe}
 runs=${3:-5}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestor-pack-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -4,20 +4,16 @@
 # cost, from a stub built without them:
 #   bash bench/stub_size.sh [win32|win64]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/../scripts/lib.sh"
+cd "$kestor_root"
 tree=${1:-win32}
-case $tree in
-  win32) triple=i686-w64-mingw32 ;;
-  win64) triple=x86_64-w64-mingw32 ;;
-  *) echo "usage: bash bench/stub_size.sh [win32|win64]" >&2; exit 2 ;;
-esac
+kestor_use_tree "$tree" || { echo "usage: bash bench/stub_size.sh [win32|win64]" >&2; exit 2; }
 bash scripts/setup.sh >/dev/null
-cmake --preset "$tree" >/dev/null
-cmake --build --preset "$tree" -j"$(nproc)" --target Kestor kestor_without_records >/dev/null
+kestor_build "$tree" Kestor kestor_without_records >/dev/null
 out=build/$tree/bench/size
 mkdir -p "$out"
-"$triple-strip" -o "$out/Kestor.exe" "build/$tree/installer/Kestor.exe"
-"$triple-strip" -o "$out/without_records.exe" "build/$tree/bench/kestor_without_records.exe"
+"$kestor_mingw-strip" -o "$out/Kestor.exe" "build/$tree/installer/Kestor.exe"
+"$kestor_mingw-strip" -o "$out/without_records.exe" "build/$tree/bench/kestor_without_records.exe"
 
 size_of() { stat -c %s "$1"; }
 full=$(size_of "$out/Kestor.exe")
@@ -28,7 +24,7 @@ printf '%-40s %9s bytes\n' "stripped, without the serializers:" "$bare"
 printf '%-40s %9s bytes (%s%%)\n' "the serializers cost:" "$((full - bare))" "$((100 * (full - bare) / full))"
 echo
 echo "sections of the stripped Kestor.exe:"
-"$triple-objdump" -h "$out/Kestor.exe" | while read -r _ name hex _; do
+"$kestor_mingw-objdump" -h "$out/Kestor.exe" | while read -r _ name hex _; do
   if [[ $name == .* ]]; then printf '  %-8s %8d bytes\n' "$name" "$((16#$hex))"; fi
 done
 echo

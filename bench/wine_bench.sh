@@ -7,18 +7,17 @@
 set -euo pipefail
 target=${1:?benchmark target}
 shift
-cd "$(dirname "$0")/.."
-root=$(pwd)
+. "$(dirname "$0")/../scripts/lib.sh"
+cd "$kestor_root"
 bash scripts/setup.sh >/dev/null
-. scripts/windows-tree.sh
-tree=$kestor_tree loader=$kestor_loader strip=$kestor_strip
-cmake --preset "$tree" >/dev/null
-cmake --build --preset "$tree" -j"$(nproc)" --target "$target" kestor_stub
+kestor_runnable_tree
+tree=$kestor_tree
+kestor_build "$tree" "$target" kestor_stub
 out=build/$tree/bench/release
 mkdir -p "$out"
 cmake --install "build/$tree" --component stub --prefix "$out" >/dev/null
-"$strip" -o "$out/payload.exe" "$(find "build/$tree/tests/support" -name kestor_test_payload.exe | head -n 1)"
-export KESTOR_WINE_DIR=$root/build/$tree/bench/wine KESTOR_WINE_LOADER=$loader
-bash cmake/wine-env.sh start "$KESTOR_WINE_DIR" "$loader" >/dev/null
-trap 'bash cmake/wine-env.sh stop "$KESTOR_WINE_DIR" "$loader" >/dev/null' EXIT
-bash cmake/wine-run.sh "build/$tree/bench/$target.exe" "$root/$out/share/kestor/Kestor.exe" "$root/$out/payload.exe" "$@"
+"$kestor_mingw-strip" -o "$out/payload.exe" "$(kestor_test_payload "$tree")"
+export KESTOR_WINE_DIR=$kestor_root/build/$tree/bench/wine KESTOR_WINE_LOADER=$kestor_loader
+kestor_wine_session "$KESTOR_WINE_DIR" "$kestor_loader"
+bash scripts/wine-run.sh "build/$tree/bench/$target.exe" "$kestor_root/$out/share/kestor/Kestor.exe" \
+  "$kestor_root/$out/payload.exe" "$@"

@@ -8,7 +8,7 @@ endif()
 set(KESTOR_CACHE_DIR ${_kestor_cache_default} CACHE PATH "Cache for the MinGW Boost build")
 
 execute_process(
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/build-boost-mingw.sh ${KESTOR_CACHE_DIR} ${KESTOR_MINGW_TRIPLE}
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-boost-mingw.sh ${KESTOR_CACHE_DIR} ${KESTOR_MINGW_TRIPLE}
   OUTPUT_VARIABLE _boost OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE _boost_result)
 if(NOT _boost_result EQUAL 0)

@@ -7,11 +7,9 @@
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: bash scripts/install.sh PREFIX" >&2; exit 2; }
 prefix=$(realpath -m "$1")
-cd "$(dirname "$0")/.."
-jobs=${KESTOR_JOBS:-$(nproc)}
+. "$(dirname "$0")/lib.sh"
+cd "$kestor_root"
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$jobs" --target kestor_stub
-cmake --preset native >/dev/null
-cmake --build --preset native -j"$jobs" --target kestor-pack
+kestor_build win32 kestor_stub
+kestor_build native kestor-pack
 cmake --install build/native --prefix "$prefix" --strip

@@ -3,25 +3,21 @@
 # values, a demo payload stored as ZEMPOSetup.exe, an Authenticode signature after the tail), run
 # it under Wine and show what the payload received, the log lines and the exit code.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
+. "$(dirname "$0")/lib.sh"
+cd "$kestor_root"
 bash scripts/setup.sh
-jobs=$(nproc)
 
 echo "== building the packer (native) and the product (win32, i686)"
-cmake --preset native >/dev/null
-cmake --build --preset native -j"$jobs" --target kestor-pack
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j"$jobs" --target kestor_stub kestor_test_payload
+kestor_build native kestor-pack
+kestor_build win32 kestor_stub kestor_test_payload
 file build/win32/share/kestor/Kestor.exe
 
-. scripts/windows-tree.sh
-tree=$kestor_tree loader=$kestor_loader
+kestor_runnable_tree
+tree=$kestor_tree
 if [ "$tree" = win64 ]; then
-  cmake --preset win64 >/dev/null
-  cmake --build --preset win64 -j"$jobs" --target kestor_stub kestor_test_payload
+  kestor_build win64 kestor_stub kestor_test_payload
 fi
-payload=$(find build/$tree/tests/support -name kestor_test_payload.exe | head -n 1)
+payload=$(kestor_test_payload "$tree")
 
 demo=build/demo
 rm -rf "$demo/out"; mkdir -p "$demo/out"
@@ -41,17 +37,13 @@ build/native/tools/kestor-pack list "$demo/out/TovrelinSetup.exe"
 
 echo
 echo "== running it under Wine"
-wine_dir=$root/$demo/wine
-bash cmake/wine-env.sh start "$wine_dir" "$loader" >/dev/null
-trap 'bash cmake/wine-env.sh stop "$wine_dir" "$loader" >/dev/null' EXIT
-. cmake/wine-vars.sh
-kestor_wine_vars "$wine_dir" "$loader"
+kestor_wine_session "$kestor_root/$demo/wine" "$kestor_loader"
 unset DISPLAY  # no display needed: the run shows no message box when all goes well
-report_unix=$root/$demo/out/payload-report.txt
+report_unix=$kestor_root/$demo/out/payload-report.txt
 export KESTOR_PAYLOAD_REPORT="Z:${report_unix//\//\\}"
 export KESTOR_PAYLOAD_EXIT=42
 set +e
-"$loader" "$demo/out/TovrelinSetup.exe" /qn /vDEMO=1
+"$kestor_loader" "$demo/out/TovrelinSetup.exe" /qn /vDEMO=1
 code=$?
 set -e
 

@@ -13,8 +13,9 @@
 # it with RUN_TREE's stub installed over it.
 set -euo pipefail
 run_tree=${1:?usage: install_test.sh win32|win64}
-cd "$(dirname "$0")/../.."
-root=$(pwd)
+. "$(dirname "$0")/../../scripts/lib.sh"
+cd "$kestor_root"
+root=$kestor_root
 work=$root/build/install-test
 rm -rf "$work"
 mkdir -p "$work"
@@ -23,11 +24,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 section() { echo "-- $*"; }
 
-case $run_tree in
-  win32) triple=i686 loader=wine ;;
-  win64) triple=x86_64 loader=/usr/lib/wine/wine64 ;;
-  *) echo "unknown tree $run_tree" >&2; exit 2 ;;
-esac
+kestor_use_tree "$run_tree" || { echo "unknown tree $run_tree" >&2; exit 2; }
+triple=$kestor_triple loader=$kestor_loader
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt)
 shipped_stub=$root/build/win32/share/kestor/Kestor.exe
 
@@ -229,11 +227,7 @@ example=$work/example
     -DCMAKE_PREFIX_PATH="$run_prefix" && cmake --build "$example" && (cd "$example" && cpack -G External); } \
   >"$work/example.log" 2>&1 || { tail -n 30 "$work/example.log"; fail "the example project failed"; }
 
-wine_dir=$work/wine
-bash cmake/wine-env.sh start "$wine_dir" "$loader" >/dev/null
-trap 'bash cmake/wine-env.sh stop "$wine_dir" "$loader" >/dev/null' EXIT
-. cmake/wine-vars.sh
-kestor_wine_vars "$wine_dir" "$loader"
+kestor_wine_session "$work/wine" "$loader"
 # No display: a message box of a failing stub returns at once instead of waiting for a click.
 unset DISPLAY
 # Each case: the package, and whether readme.txt (installed by the project) lies beside setup.exe.

@@ -19,7 +19,7 @@ out="$cache/$triple$(printf '%s' "${code_flags[@]}")"
 # The cache folder is mapped away in __FILE__ (assertions), so no build path reaches a program.
 # The libraries export nothing either: the programs' forced header, copied into the cache so that
 # the flags name no source tree.
-no_export=$(dirname "$0")/boost_no_dll_export.hpp
+no_export=$(dirname "$0")/../cmake/boost_no_dll_export.hpp
 flags=(-std=c++17 "${code_flags[@]}" -I"$out/include" -DBOOST_ALL_NO_LIB
        -DBOOST_FILESYSTEM_STATIC_LINK=1 -DBOOST_SERIALIZATION_STATIC_LINK=1
        -include "$out/lib/boost_no_dll_export.hpp" -fmacro-prefix-map="$cache/=" -w)

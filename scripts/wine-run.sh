@@ -5,7 +5,7 @@
 set -u
 dir=${KESTOR_WINE_DIR:?KESTOR_WINE_DIR is not set}
 loader=${KESTOR_WINE_LOADER:-wine}
-. "$(dirname "${BASH_SOURCE[0]}")/wine-vars.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kestor_wine_vars "$dir" "$loader"
 [ -f "$dir/display" ] && DISPLAY=$(cat "$dir/display") && export DISPLAY
 exec "$loader" "$@"
