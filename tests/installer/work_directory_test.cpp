@@ -111,14 +111,14 @@ TEST_F(work_directory_test, temp_path_is_the_systems) {
   EXPECT_EQ(temp.error, 0u);
 }
 
-TEST_F(work_directory_test, is_named_after_the_time_and_made_empty) {
+TEST_F(work_directory_test, is_named_after_its_first_number_and_made_empty) {
   const std::string work = n(make_work_directory_in(w(m_temp_path), 1765450000, true).path());
   EXPECT_EQ(work, m_temp_path + "TVN1765450000\\");
   EXPECT_TRUE(is_empty_directory(work));
 }
 
 TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
-  // One planted beforehand, one of a run started in the same second.
+  // One planted beforehand, one made by another run that drew the number just before.
   CreateDirectoryA((m_temp_path + "TVN500").c_str(), nullptr);
   write_file(m_temp_path + "TVN500\\setup.exe", "planted");
   CreateDirectoryA((m_temp_path + "TVN501").c_str(), nullptr);
@@ -129,7 +129,7 @@ TEST_F(work_directory_test, an_existing_directory_is_never_reused) {
   EXPECT_EQ(test_support::read_file(m_temp_path + "TVN500\\setup.exe"), "planted");
 }
 
-TEST_F(work_directory_test, numbers_go_on_past_2038) {
+TEST_F(work_directory_test, the_number_after_the_largest_wraps_to_the_smallest) {
   const std::int32_t last = std::numeric_limits<std::int32_t>::max();
   CreateDirectoryA((m_temp_path + "TVN2147483647").c_str(), nullptr);
   EXPECT_EQ(n(make_work_directory_in(w(m_temp_path), last, true).path()), m_temp_path + "TVN-2147483648\\");
