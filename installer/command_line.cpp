@@ -86,17 +86,16 @@ std::string msi_log_path(const std::string& work_directory) {
   return parent_directory(work_directory) + "\\ZEMPO_msi.log.txt";
 }
 
-void add_msi_log(variable_table& table, const std::string& work_directory,
-                 const reset_file_attributes_function& reset_attributes) {
+std::optional<std::string> add_msi_log(variable_table& table, const std::string& work_directory) {
+  std::optional<std::string> log;
   try {
-    if (table.get("msilog") != "ON") return;
-    const std::string log = msi_log_path(work_directory);
-    // A read-only log left by an earlier run would make the payload's installer fail to write it.
-    if (reset_attributes) reset_attributes(log);
-    table.set("parameters", put_in_v_switch(table.get("parameters"), "/l*v \"" + log + "\""));
+    if (table.get("msilog") != "ON") return log;
+    log = msi_log_path(work_directory);
+    table.set("parameters", put_in_v_switch(table.get("parameters"), "/l*v \"" + *log + "\""));
   } catch (...) {
     // The log option is optional: the parameters stay as they were.
   }
+  return log;
 }
 
 std::string payload_name(variable_table& table) { return expand_variables(table.get("executable32"), table); }

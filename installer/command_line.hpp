@@ -1,9 +1,9 @@
 #pragma once
 // Composition of the payload's command line from the user's arguments and the archive's values.
 // Pure string logic on the run's variable table, so that it is tested natively and shared with
-// the packer's dry run; the one system call involved (resetting the MSI log's attributes) is
-// passed in by the caller.
-#include <functional>
+// the packer's dry run; the one system call involved (resetting the MSI log's attributes) is the
+// driver's, on the path add_msi_log returns.
+#include <optional>
 #include <string>
 
 #include "archive/variable_table.hpp"
@@ -26,19 +26,14 @@ std::string split_command_line(const std::string& command_line, variable_table& 
 // Should anything fail, "parameters" keeps the value it had.
 void merge_parameters(variable_table& table, const std::string& user_v_text);
 
-// Makes an existing MSI log file writable again, so that the payload can overwrite it; the
-// Windows build resets its attributes, other builds pass a no-op. Failures are the callee's to
-// ignore.
-using reset_file_attributes_function = std::function<void(const std::string& path)>;
-
 // The MSI log file beside the work directory (it outlives the work directory's removal).
 std::string msi_log_path(const std::string& work_directory);
 
-// When "msilog" is exactly "ON": resets the log file's attributes through `reset_attributes`
-// and puts the verbose log option for it at the start of the /V text in "parameters". Should
-// anything fail, "parameters" keeps the value it had.
-void add_msi_log(variable_table& table, const std::string& work_directory,
-                 const reset_file_attributes_function& reset_attributes);
+// When "msilog" is exactly "ON": puts the verbose log option for the MSI log file at the start
+// of the /V text in "parameters" and returns that file's path, whose attributes the driver resets
+// (also when the option could not be added). Should anything fail, "parameters" keeps the value
+// it had.
+std::optional<std::string> add_msi_log(variable_table& table, const std::string& work_directory);
 
 // The payload program's name: the expanded "executable32" (empty when it is absent or empty).
 std::string payload_name(variable_table& table);

@@ -15,8 +15,13 @@ bool is_language(const std::string& text) {
 }  // namespace
 
 std::string put_language_first(const std::string& parameters, const std::string& recorded) {
-  const std::string language = recorded.substr(0, recorded.find('\0'));
-  // A lower-case /l (as in the MSI log option /l*v) is another switch and does not count.
-  if (!is_language(language) || parameters.find("/L") != std::string::npos) return parameters;
-  return "/L" + language + " " + parameters;
+  try {
+    const std::string language = recorded.substr(0, recorded.find('\0'));
+    // A lower-case /l (as in the MSI log option /l*v) is another switch and does not count.
+    if (!is_language(language) || parameters.find("/L") != std::string::npos) return parameters;
+    return "/L" + language + " " + parameters;
+  } catch (...) {
+    // Like a language that cannot be read: the payload asks.
+    return parameters;
+  }
 }

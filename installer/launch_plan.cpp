@@ -1,19 +1,24 @@
 #include "installer/launch_plan.hpp"
 
 #include "archive/expand_variables.hpp"
+#include "installer/command_line.hpp"
+#include "installer/installer_language.hpp"
 #include "installer/work_directory_path.hpp"
 
-launch_plan plan_launch(const std::string& command_line, const std::string& work_directory, variable_table& table,
-                        const archive_extraction& extract, const reset_file_attributes_function& reset_attributes,
-                        const language_placement& language_first, const extracted_files& extracted) {
-  launch_plan plan;
+std::string set_run_values(const std::string& command_line, const std::string& work_directory,
+                           variable_table& table) {
   set_source(table, work_directory);
-  plan.user_v_text = split_command_line(command_line, table);
-  plan.archive_ok = extract(table);
-  merge_parameters(table, plan.user_v_text);
-  add_msi_log(table, work_directory, reset_attributes);
+  return split_command_line(command_line, table);
+}
+
+launch_plan plan_launch(variable_table& table, const std::string& work_directory, const std::string& user_v_text,
+                        bool archive_ok, const std::string& installer_language, const extracted_files& extracted) {
+  launch_plan plan;
+  plan.archive_ok = archive_ok;
+  merge_parameters(table, user_v_text);
+  plan.msi_log = add_msi_log(table, work_directory);
   if (!plan.archive_ok) return plan;
-  plan.parameters = language_first(expand_variables(table.get("parameters"), table));
+  plan.parameters = put_language_first(expand_variables(table.get("parameters"), table), installer_language);
   plan.program = payload_name(table);
   plan.payload = work_directory + plan.program;
   plan.start_directory = parent_directory(work_directory);

@@ -1,19 +1,25 @@
 #pragma once
-// The run's steps from its work directory to the payload's launch, in the stub's order, free of
-// system calls: the stub runs them for real, and the packer's dry run (kestor-pack explain) runs
-// the very same steps, so that what it shows cannot drift from what the stub does. What needs the
-// system (the extraction's files and boxes, the MSI log's attributes, the registry's installer
-// language) comes in from the caller.
-#include <functional>
+// The run's composition of its launch, free of system calls: the stub composes its launch with
+// it, and the packer's dry run (kestor-pack explain) composes the very same one, so that what it
+// shows cannot drift from what the stub does. Data in, data out: the caller extracts the archive
+// between the two steps, reads the installer language, and resets the MSI log's attributes.
+#include <optional>
 #include <string>
 
 #include "archive/variable_table.hpp"
-#include "installer/command_line.hpp"
 #include "installer/launch_check.hpp"
 
+// Before the extraction: sets "source" and cuts the user's /V switch out of `command_line` into
+// "commandline". They go into the table first because the archive's values never replace a key.
+// Returns the user's /V text.
+std::string set_run_values(const std::string& command_line, const std::string& work_directory,
+                           variable_table& table);
+
 struct launch_plan {
-  std::string user_v_text;      // the user's /V switch's text, cut out of the command line
   bool archive_ok = false;      // false: "Invalid Archive!", exit code 1, nothing started
+  // The MSI log file the payload is asked to write (also for a refused archive): its attributes
+  // are to be reset, since a read-only one left by an earlier run would make the installer fail.
+  std::optional<std::string> msi_log;
   std::string program;          // the expanded "executable32"
   std::string payload;          // the program the shell starts: the work directory and `program`
   std::string parameters;       // its parameters, expanded, the installer language in front
@@ -21,15 +27,9 @@ struct launch_plan {
   launch_verdict launch;        // for an accepted archive: whether the payload may be started
 };
 
-// Reads the archive into the table; true when the stub accepts it.
-using archive_extraction = std::function<bool(variable_table& table)>;
-// Puts the installer language in front of the expanded parameters (or leaves them as they are).
-using language_placement = std::function<std::string(const std::string& parameters)>;
-
-// Sets "source", cuts the user's /V switch out of `command_line` into "commandline", extracts,
-// merges the parameters, adds the MSI log option and, for an accepted archive, expands the
-// parameters, puts the language first, finds the payload file and checks the launch against the
-// files the extraction finished (`extracted`, as filled by `extract`).
-launch_plan plan_launch(const std::string& command_line, const std::string& work_directory, variable_table& table,
-                        const archive_extraction& extract, const reset_file_attributes_function& reset_attributes,
-                        const language_placement& language_first, const extracted_files& extracted);
+// After the extraction, on the table it filled: merges the parameters and adds the MSI log
+// option; then, for an accepted archive only, expands the parameters, puts `installer_language`
+// (the recorded text, "" for none) first, finds the payload file and checks the launch against
+// the files the extraction finished.
+launch_plan plan_launch(variable_table& table, const std::string& work_directory, const std::string& user_v_text,
+                        bool archive_ok, const std::string& installer_language, const extracted_files& extracted);

@@ -79,20 +79,20 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   }
   const std::string& work_directory = *narrow_work;
 
+  const std::wstring product = config::product_name();
+  const std::string user_v_text = set_run_values(command_line, work_directory, table);
+
   // The extracted files stay held, closed to writers, until the payload has ended; the payload
   // must be one of them.
   held_output_files extracted;
   recorded_output_files recorded(extracted, work_directory);
   message_box_reporter reporter(silent);
-  const std::wstring product = config::product_name();
-  const launch_plan plan = plan_launch(
-      command_line, work_directory, table,
-      [&](variable_table& archive_table) {
-        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, recorded);
-      },
-      reset_file_attributes,
-      [&product](const std::string& parameters) { return add_language(parameters, product); },
-      recorded.finished());
+  const bool accepted = extract_archive(*package.file, package.name, work_directory, table, reporter, recorded);
+
+  // The registry is asked only for an archive the stub accepts.
+  const std::string language = accepted ? read_installer_language(product) : std::string();
+  const launch_plan plan = plan_launch(table, work_directory, user_v_text, accepted, language, recorded.finished());
+  if (plan.msi_log) reset_file_attributes(*plan.msi_log);
 
   launch_outcome outcome;
   if (!plan.archive_ok) {

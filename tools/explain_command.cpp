@@ -13,7 +13,6 @@
 #include "archive/recorded_output_files.hpp"
 #include "archive/variable_table.hpp"
 #include "installer/command_line.hpp"
-#include "installer/installer_language.hpp"
 #include "installer/launch_plan.hpp"
 #include "resources/messages.hpp"
 #include "installer/work_directory_path.hpp"
@@ -163,15 +162,12 @@ explanation explain(const explain_options& options) {
   recorded_output_files recorded(files, result.work_directory);
   const package_snapshot snapshot = take_package_snapshot(options.package);
   text_bound texts(held_text_limit);
-  // Nothing to reset here: the log file is the user's machine's.
-  const launch_plan plan = plan_launch(
-      options.command_line, result.work_directory, result.table,
-      [&](variable_table& table) {
-        return extract_archive(options.package, result.work_directory, table, failures, recorded, &texts);
-      },
-      reset_file_attributes_function(),
-      [&options](const std::string& parameters) { return put_language_first(parameters, options.language); },
-      recorded.finished());
+  const std::string user_v_text = set_run_values(options.command_line, result.work_directory, result.table);
+  const bool accepted =
+      extract_archive(options.package, result.work_directory, result.table, failures, recorded, &texts);
+  // The MSI log the plan names is not touched: it is the user's machine's.
+  const launch_plan plan = plan_launch(result.table, result.work_directory, user_v_text, accepted,
+                                       options.language, recorded.finished());
   confirm_package_unchanged(options.package, snapshot);
   if (!texts.cut.empty()) {
     // What the stub composes from such a text cannot be shown from its first bytes, and no

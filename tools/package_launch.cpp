@@ -8,13 +8,9 @@
 launch_plan package_launch(const variable_table& archive_values, const extracted_files& files) {
   const std::string work_directory = "C:\\Temp\\" + work_directory_name(std::numeric_limits<std::int32_t>::min());
   variable_table table;
-  return plan_launch(
-      "", work_directory, table,
-      [&](variable_table& extracted) {
-        for (const auto& [key, value] : archive_values.entries()) extracted.insert_if_absent(key, value);
-        return true;
-      },
-      reset_file_attributes_function(), [](const std::string& parameters) { return parameters; }, files);
+  const std::string user_v_text = set_run_values("", work_directory, table);
+  for (const auto& [key, value] : archive_values.entries()) table.insert_if_absent(key, value);
+  return plan_launch(table, work_directory, user_v_text, true, "", files);
 }
 
 launch_plan package_launch(const package_plan& plan) {

@@ -3,10 +3,11 @@
 // ends either with its full result or with its stated fall-back, never with something between.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "installer/command_line.hpp"
+#include "installer/installer_language.hpp"
 #include "tests/installer/failing_allocation.hpp"
 
 namespace {
@@ -16,25 +17,6 @@ const std::string work = R"(C:\Users\Somebody\AppData\Local\Temp\TVN1234567\)";
 const std::string command_line = R"(/qn /log-everything /V"INSTALLDIR=C:\Program Files\Product" /norestart)";
 const std::string archive_parameters = R"(/V"USER_BRAND_NAME=\"Mirelund\" WEBINSTALLER=1")";
 const std::string user_v_text = R"(INSTALLDIR=C:\Program Files\Product)";
-
-// Runs `setup` and then `step` once for each allocation the step makes, that allocation failing.
-template <class Setup, class Step, class Check>
-void fail_each_allocation(Setup setup, Step step, Check check) {
-  for (long n = 1;; ++n) {
-    setup();
-    failing_allocation::arm(n);
-    step();
-    failing_allocation::disarm();
-    const bool hit = failing_allocation::failed();
-    SCOPED_TRACE("allocation " + std::to_string(n) + (hit ? " failed" : " none failed"));
-    check(hit);
-    if (!hit) {
-      // The step allocated at all, so its failures were exercised.
-      EXPECT_GT(n, 1);
-      break;
-    }
-  }
-}
 
 TEST(command_line_fallback, split_keeps_the_whole_command_line) {
   std::string text;
@@ -76,14 +58,16 @@ TEST(command_line_fallback, merge_keeps_the_archive_parameters) {
 
 TEST(command_line_fallback, msi_log_keeps_the_parameters) {
   variable_table table;
+  std::optional<std::string> log;
   const std::string merged = " " + archive_parameters;
   fail_each_allocation(
       [&] {
         table = variable_table();
         table.set("parameters", merged);
         table.set("msilog", "ON");
+        log.reset();
       },
-      [&] { add_msi_log(table, work, nullptr); },
+      [&] { log = add_msi_log(table, work); },
       [&](bool hit) {
         const std::string& stored = table.get("parameters");
         if (stored == merged) {
@@ -92,16 +76,26 @@ TEST(command_line_fallback, msi_log_keeps_the_parameters) {
           EXPECT_EQ(stored, R"( /V"/l*v "C:\Users\Somebody\AppData\Local\Temp\ZEMPO_msi.log.txt" )"
                             R"(USER_BRAND_NAME=\"Mirelund\" WEBINSTALLER=1")");
         }
+        // The file to reset is named whenever the option is in, and only as the whole path.
+        if (stored != merged || log) {
+          EXPECT_EQ(log, R"(C:\Users\Somebody\AppData\Local\Temp\ZEMPO_msi.log.txt)");
+        }
       });
 }
 
-// A failure of the attribute reset is a failure of the step like any other.
-TEST(command_line_fallback, msi_log_survives_a_throwing_attribute_reset) {
-  variable_table table;
-  table.set("parameters", archive_parameters);
-  table.set("msilog", "ON");
-  add_msi_log(table, work, [](const std::string&) { throw std::runtime_error("no attributes"); });
-  EXPECT_EQ(table.get("parameters"), archive_parameters);
+TEST(command_line_fallback, language_keeps_the_parameters) {
+  const std::string parameters = " " + archive_parameters;
+  std::string result;
+  fail_each_allocation(
+      [&] { result.clear(); },
+      [&] { result = put_language_first(parameters, "1031"); },
+      [&](bool hit) {
+        if (result == parameters) {
+          EXPECT_TRUE(hit);
+        } else {
+          EXPECT_EQ(result, "/L1031 " + parameters);
+        }
+      });
 }
 
 }  // namespace

@@ -37,15 +37,10 @@ composed compose(const composition& row) {
   variable_table table;
   composed out;
   const extracted_files none;
-  const launch_plan plan = plan_launch(
-      row.command_line, work, table,
-      [&](variable_table& archive_table) {
-        for (const auto& [key, value] : row.archive_values) archive_table.insert_if_absent(key, value);
-        return true;
-      },
-      [&](const std::string& path) { out.reset_paths.push_back(path); },
-      [](const std::string& parameters) { return parameters; }, none);
-  out.user_v_text = plan.user_v_text;
+  out.user_v_text = set_run_values(row.command_line, work, table);
+  for (const auto& [key, value] : row.archive_values) table.insert_if_absent(key, value);
+  const launch_plan plan = plan_launch(table, work, out.user_v_text, true, "", none);
+  if (plan.msi_log) out.reset_paths.push_back(*plan.msi_log);
   out.parameters = plan.parameters;
   out.file = plan.payload;
   out.commandline = table.get("commandline");
@@ -140,7 +135,7 @@ TEST(command_line, msi_log_goes_into_any_form_of_v_switch) {
     variable_table table;
     table.set("parameters", before);
     table.set("msilog", "ON");
-    add_msi_log(table, work, nullptr);
+    add_msi_log(table, work);
     EXPECT_EQ(table.get("parameters"), after);
   }
 }
@@ -151,28 +146,46 @@ TEST(command_line, msi_log_path_is_beside_the_work_directory) {
   EXPECT_EQ(msi_log_path(R"(C:\TVN5\)"), R"(C:\ZEMPO_msi.log.txt)");
 }
 
+// The recorded language goes in front of the parameters as the payload receives them: expanded,
+// so that a /L that only a reference brings in counts as the user's own.
+TEST(command_line, the_language_goes_in_front_of_the_expanded_parameters) {
+  struct language_case {
+    std::string command_line;
+    std::vector<std::pair<std::string, std::string>> archive_values;
+    std::string language;
+    std::string parameters;
+  };
+  const language_case cases[] = {
+      {"", {{"parameters", R"(/V"A=1")"}, {"msilog", "ON"}}, "1033",
+       R"(/L1033  /V"/l*v "C:\Temp\ZEMPO_msi.log.txt"  A=1")"},
+      {"/qn", {{"parameters", R"(/V"D=%dir%")"}, {"dir", "C:\\Apps/Lib"}}, "1033", R"(/qn /V" D=C:\Apps/Lib")"},
+      {"/L1031", {{"parameters", R"(/V"A=1")"}}, "1033", R"(/L1031 /V" A=1")"},
+      {"", {{"parameters", R"(/V"A=1")"}}, "", R"( /V" A=1")"},
+  };
+  for (const language_case& c : cases) {
+    SCOPED_TRACE("[" + c.command_line + "] " + c.language);
+    variable_table table;
+    const std::string user_v_text = set_run_values(c.command_line, work, table);
+    for (const auto& [key, value] : c.archive_values) table.insert_if_absent(key, value);
+    EXPECT_EQ(plan_launch(table, work, user_v_text, true, c.language, extracted_files()).parameters, c.parameters);
+  }
+}
+
 // A refused archive starts nothing: whatever values it left in the table, no payload, parameters
-// or start directory come out of it, and the registry is not asked for a language.
+// or start directory come out of it, and no language goes into them (the driver does not even
+// ask the registry for one).
 TEST(command_line, a_refused_archive_composes_nothing) {
   variable_table table;
-  bool language_asked = false;
   extracted_files extracted;
   extracted.add("setup.exe");
-  const launch_plan plan = plan_launch(
-      "/s /qn", work, table,
-      [](variable_table& archive_table) {
-        archive_table.insert_if_absent("parameters", R"(/V"A=1")");
-        archive_table.insert_if_absent("executable32", "setup.exe");
-        return false;
-      },
-      nullptr,
-      [&](const std::string& parameters) {
-        language_asked = true;
-        return parameters;
-      },
-      extracted);
+  const std::string user_v_text = set_run_values("/s /qn", work, table);
+  table.insert_if_absent("parameters", R"(/V"A=1")");
+  table.insert_if_absent("executable32", "setup.exe");
+  table.insert_if_absent("msilog", "ON");
+  const launch_plan plan = plan_launch(table, work, user_v_text, false, "1031", extracted);
   EXPECT_FALSE(plan.archive_ok);
-  EXPECT_FALSE(language_asked);
+  // The MSI log option is composed all the same, so its file's attributes are reset.
+  EXPECT_EQ(plan.msi_log, msi_log);
   EXPECT_EQ(plan.payload, "");
   EXPECT_EQ(plan.parameters, "");
   EXPECT_EQ(plan.start_directory, "");

@@ -13,6 +13,11 @@ namespace {
 const wchar_t* const product = L"Kestor test product";
 const std::string parameters = "/s /V\"/l*v \"C:\\Temp\\ZEMPO_msi.log.txt\"  A=1\"";
 
+// What the run does with the recorded language: reads it, then puts it first.
+std::string add_language(const std::string& text, const std::wstring& product_name) {
+  return put_language_first(text, read_installer_language(product_name));
+}
+
 class installer_language : public ::testing::Test {
  protected:
   registry_test::scratch_registry_key uninstall{
@@ -21,6 +26,7 @@ class installer_language : public ::testing::Test {
 
 TEST_F(installer_language, recorded_language_goes_in_front) {
   ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_SZ, L"1031"));
+  EXPECT_EQ("1031", read_installer_language(product));
   EXPECT_EQ("/L1031 " + parameters, add_language(parameters, product));
   // The user's own /L wins.
   EXPECT_EQ("/L1033 /s", add_language("/L1033 /s", product));
@@ -33,14 +39,18 @@ TEST_F(installer_language, recorded_language_goes_in_front) {
 TEST_F(installer_language, every_failure_leaves_the_parameters_as_they_are) {
   ASSERT_TRUE(uninstall.created());
   // No value at all, an empty one, a number, a text the ANSI code page cannot hold.
+  EXPECT_EQ("", read_installer_language(product));
   EXPECT_EQ(parameters, add_language(parameters, product));
   ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_SZ, L""));
   EXPECT_EQ(parameters, add_language(parameters, product));
   ASSERT_TRUE(uninstall.set_dword(L"InstallerLanguage", 1031));
+  EXPECT_EQ("", read_installer_language(product));
   EXPECT_EQ(parameters, add_language(parameters, product));
   ASSERT_TRUE(uninstall.set_text(L"InstallerLanguage", REG_SZ, L"\x65e5\x672c"));
   EXPECT_EQ(parameters, add_language(parameters, product));
+  EXPECT_EQ("", read_installer_language(product));
   // No uninstall key for the product.
+  EXPECT_EQ("", read_installer_language(L"Kestor test: no such product"));
   EXPECT_EQ(parameters, add_language(parameters, L"Kestor test: no such product"));
 }
 

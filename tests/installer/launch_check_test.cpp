@@ -29,13 +29,9 @@ launch_plan plan(const values& archive_values, const std::vector<std::string>& f
   variable_table table;
   extracted_files extracted;
   for (const std::string& name : finished) extracted.add(name);
-  return plan_launch(
-      command_line, work, table,
-      [&](variable_table& archive_table) {
-        for (const auto& [key, value] : archive_values) archive_table.insert_if_absent(key, value);
-        return true;
-      },
-      nullptr, [](const std::string& parameters) { return parameters; }, extracted);
+  const std::string user_v_text = set_run_values(command_line, work, table);
+  for (const auto& [key, value] : archive_values) table.insert_if_absent(key, value);
+  return plan_launch(table, work, user_v_text, true, "", extracted);
 }
 
 struct launch_case {
@@ -122,13 +118,9 @@ TEST(launch_check, a_refused_archive_composes_no_launch) {
   variable_table table;
   extracted_files extracted;
   extracted.add("setup.exe");
-  const launch_plan p = plan_launch(
-      "", work, table,
-      [](variable_table& archive_table) {
-        archive_table.insert_if_absent("executable32", "setup.exe");
-        return false;
-      },
-      nullptr, [](const std::string& parameters) { return parameters; }, extracted);
+  const std::string user_v_text = set_run_values("", work, table);
+  table.insert_if_absent("executable32", "setup.exe");
+  const launch_plan p = plan_launch(table, work, user_v_text, false, "", extracted);
   EXPECT_FALSE(p.archive_ok);
   EXPECT_TRUE(p.payload.empty());
   EXPECT_TRUE(p.launch.allowed());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/installer/failing_allocation.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/host_file_system.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -65,6 +66,22 @@ TEST(reset_file_attributes, a_link_in_the_logs_place_changes_nothing) {
     EXPECT_EQ("precious", test_support::read_file(other));
     SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);  // for the folder's removal
   }
+}
+
+// The driver goes on whatever the reset answers, so the reset must not throw: checking the file
+// takes memory, and without it the file keeps its attributes.
+TEST(reset_file_attributes, a_failed_allocation_leaves_the_attributes_without_throwing) {
+  test_support::temp_dir folder("kestor-attributes");
+  const std::string log = folder.file("ZEMPO_msi.log.txt");
+  test_support::write_file(log, "old log");
+  bool reset = false;
+  fail_each_allocation(
+      [&] { EXPECT_TRUE(SetFileAttributesA(log.c_str(), FILE_ATTRIBUTE_READONLY)); },
+      [&] { reset = reset_file_attributes(log); },
+      [&](bool hit) {
+        EXPECT_EQ(reset, !hit);
+        EXPECT_EQ(read_only(log), hit);
+      });
 }
 
 }  // namespace
