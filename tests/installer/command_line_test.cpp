@@ -167,7 +167,8 @@ TEST(command_line, a_refused_archive_composes_nothing) {
       [&](const std::string& parameters) {
         language_asked = true;
         return parameters;
-      });
+      },
+      extracted_files());
   EXPECT_FALSE(plan.archive_ok);
   EXPECT_FALSE(language_asked);
   EXPECT_EQ(plan.payload, "");
