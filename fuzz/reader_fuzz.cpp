@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caption_recorder reporter;
   memory_files files;
   reading real;
-  real.answer = extract_archive(archive, "package", destination, table, reporter, files);
+  real.answer = extract_archive(archive, "package", destination, table, reporter, files).accepted;
   real.table = table.entries();
   real.files = files.files;
   real.reports = reporter.reports;

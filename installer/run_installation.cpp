@@ -88,7 +88,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   const launch_plan plan = plan_launch(
       command_line, work_directory, table,
       [&](variable_table& archive_table) {
-        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, recorded);
+        return extract_archive(*package.file, package.name, work_directory, archive_table, reporter, recorded).accepted;
       },
       reset_file_attributes,
       [&product](const std::string& parameters) { return add_language(parameters, product); },

@@ -19,6 +19,7 @@
 #include "installer/work_directory_path.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/discarded_files.hpp"
 #include "tools/json_writer.hpp"
 #include "tools/package_snapshot.hpp"
 #include "tools/quoted_text.hpp"
@@ -50,24 +51,6 @@ const char explain_help[] =
     "shell passes whole), 2 for a wrong command line.\n";
 
 namespace {
-
-// The extraction's files go nowhere: only what it reads matters here.
-class discarded_files : public output_file_system {
- public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
-    created.push_back(path);
-    return std::make_unique<discarded_file>();
-  }
-  void remove(const std::string&) override {}
-
-  std::vector<std::string> created;
-
- private:
-  class discarded_file : public output_file {
-   public:
-    bool write(const void*, std::size_t, os_error&) override { return true; }
-  };
-};
 
 // The message boxes the extraction would show.
 class noted_failures : public failure_reporter {
@@ -167,7 +150,7 @@ explanation explain(const explain_options& options) {
   const launch_plan plan = plan_launch(
       options.command_line, result.work_directory, result.table,
       [&](variable_table& table) {
-        return extract_archive(options.package, result.work_directory, table, failures, recorded, &texts);
+        return extract_archive(options.package, result.work_directory, table, failures, recorded, &texts).accepted;
       },
       reset_file_attributes_function(),
       [&options](const std::string& parameters) { return put_language_first(parameters, options.language); },

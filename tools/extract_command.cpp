@@ -67,10 +67,10 @@ class error_stream_reporter : public failure_reporter {
 };
 
 // The files the package would write, named as the stub would name them in `destination`.
-class stored_names : public package_listener {
+class stored_names : public extraction_listener {
  public:
   explicit stored_names(const std::string& destination) : m_destination(destination) {}
-  void on_start(const package_reading&) override {}
+  void on_archive(const archive_location&) override {}
   void on_entry(const archive_entry& entry) override {
     if (entry.kind == entry_kind::file && is_extractable_file_name(entry.text)) paths.push_back(m_destination + entry.text);
   }
@@ -82,10 +82,11 @@ class stored_names : public package_listener {
 
 // Without --overwrite nothing in DIR is replaced: a file in the way is found by a reading of the
 // package before anything is written. An empty DIR needs no reading.
-void refuse_files_in_the_way(const std::string& package, const std::string& destination) {
+void refuse_files_in_the_way(const std::string& package, const package_snapshot& snapshot,
+                             const std::string& destination) {
   if (boost::filesystem::is_empty(destination)) return;
   stored_names names(destination);
-  read_package(package, names);
+  read_package(package, snapshot, names);
   for (const std::string& path : names.paths) {
     boost::system::error_code error;
     if (boost::filesystem::symlink_status(path, error).type() != boost::filesystem::file_not_found) {
@@ -171,13 +172,13 @@ int extract_command(const arguments& args) {
   if (error) throw tool_error("cannot create '" + destination + "': " + error.message());
   // The stub appends the stored names to its work directory as they stand.
   if (destination.back() != separator && destination.back() != '/') destination += separator;
-  if (!overwrite) refuse_files_in_the_way(path, destination);
+  if (!overwrite) refuse_files_in_the_way(path, snapshot, destination);
 
   error_stream_reporter reporter;
   os_error open_error = 0;
   const std::unique_ptr<input_file> file = open_input_file(path, open_error);
   if (!file) {
-    reporter.report(messages::open_failed_caption, path, open_error);
+    unopened_package(path, open_error, reporter);
     return 1;
   }
   variable_table table;
@@ -187,7 +188,7 @@ int extract_command(const arguments& args) {
   {
     progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
     progress_input_file archive(*file, meter);
-    accepted = extract_archive(archive, path, destination, table, reporter, files, &texts);
+    accepted = extract_archive(archive, path, destination, table, reporter, files, &texts).accepted;
   }
   confirm_package_unchanged(path, snapshot);
 

@@ -94,7 +94,7 @@ TEST(extract_archive, sample_package) {
 
   variable_table table = driver_table();
   recording_reporter reporter;
-  EXPECT_TRUE(extract_archive(path, destination.destination(), table, reporter, system_output_files()));
+  EXPECT_TRUE(extract_archive(path, destination.destination(), table, reporter, system_output_files()).accepted);
   EXPECT_TRUE(reporter.reports.empty());
   EXPECT_EQ(table.entries(), with_driver_values({{"msilog", "ON"},
                                                  {"parameters", sample_package::parameters},
@@ -242,7 +242,7 @@ TEST(extract_archive, cases) {
     variable_table table = driver_table();
     recording_reporter reporter;
     EXPECT_EQ(extract_archive(path, scratch_directory::with_separator(destination), table, reporter,
-                              system_output_files()),
+                              system_output_files()).accepted,
               c.answer);
     EXPECT_EQ(table.entries(), with_driver_values(c.values));
     const auto files = directory_files(destination_parent.path());
@@ -272,7 +272,7 @@ TEST(extract_archive, an_archive_that_cannot_be_opened) {
   variable_table table = driver_table();
   recording_reporter reporter;
   const std::string path = work.file("absent.exe");
-  EXPECT_FALSE(extract_archive(path, work.destination(), table, reporter, system_output_files()));
+  EXPECT_FALSE(extract_archive(path, work.destination(), table, reporter, system_output_files()).accepted);
   EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::open_failed_caption, path, file_not_found}}));
 }
 
@@ -300,7 +300,7 @@ TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_ref
 
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination, table, reporter, system_output_files()));
+    EXPECT_FALSE(extract_archive(path, destination, table, reporter, system_output_files()).accepted);
     EXPECT_EQ(reporter.reports,
               (std::vector<report>{{messages::extract_failed_caption, destination + name, invalid_name_error()}}));
     // Nothing was written, neither in the destination nor beside it.
@@ -324,7 +324,7 @@ TEST(extract_archive, names_close_to_refused_ones_are_extracted) {
   variable_table table = driver_table();
   recording_reporter reporter;
   EXPECT_TRUE(extract_archive(path, scratch_directory::with_separator(work.path() / "dest"), table, reporter,
-                              system_output_files()));
+                              system_output_files()).accepted);
   EXPECT_TRUE(reporter.reports.empty());
   std::map<std::string, std::string> expected;
   for (const std::string& name : names) expected[name] = "content of " + name;
@@ -385,7 +385,7 @@ TEST(extract_archive, damage_in_the_middle_of_a_large_content_takes_its_file_awa
     noting_files files(*system);
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination.destination(), table, reporter, files));
+    EXPECT_FALSE(extract_archive(path, destination.destination(), table, reporter, files).accepted);
     EXPECT_TRUE(reporter.reports.empty());
     EXPECT_EQ(table.entries(), with_driver_values({{"late", "y"}, {"readme", "early.txt"}}));
     const std::string target = destination.destination() + "setup.exe";
@@ -444,7 +444,7 @@ TEST(extract_archive, a_failed_write_leaves_no_truncated_file) {
     failing_files files(limit);
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
+    EXPECT_FALSE(extract_archive(path, destination, table, reporter, files).accepted);
     EXPECT_EQ(reporter.reports,
               (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", disk_full_error()}}));
     EXPECT_EQ(files.created, std::vector<std::string>{destination + "setup.exe"});
@@ -484,7 +484,7 @@ TEST(extract_archive, a_file_that_cannot_be_finished_is_taken_away_and_ends_the_
   unkeepable_files files;
   variable_table table = driver_table();
   recording_reporter reporter;
-  EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
+  EXPECT_FALSE(extract_archive(path, destination, table, reporter, files).accepted);
   EXPECT_EQ(reporter.reports,
             (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", invalid_data_error()}}));
   EXPECT_EQ(files.removed, std::vector<std::string>{destination + "setup.exe"});
@@ -507,7 +507,7 @@ TEST(extract_archive, no_marker_reports_the_last_error_as_it_stands) {
     variable_table table = driver_table();
     recording_reporter reporter;
     set_last_error(code);
-    EXPECT_FALSE(extract_archive(file, "package.exe", "dest/", table, reporter, system_output_files()));
+    EXPECT_FALSE(extract_archive(file, "package.exe", "dest/", table, reporter, system_output_files()).accepted);
     EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::no_archive_caption, "package.exe", code}}));
   }
 }
@@ -547,7 +547,7 @@ TEST(extract_archive, packages_from_4294967295_bytes_on_are_refused) {
 
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_EQ(extract_archive(path, work.destination(), table, reporter, system_output_files()), c.answer);
+    EXPECT_EQ(extract_archive(path, work.destination(), table, reporter, system_output_files()).accepted, c.answer);
     if (c.answer) {
       EXPECT_EQ(table.entries(), with_driver_values({{"parameters", "at the end"}}));
       EXPECT_TRUE(reporter.reports.empty());
