@@ -11,19 +11,10 @@
 #include "tools/progress_meter.hpp"
 #include "tools/shown_text.hpp"
 
-namespace {
-
-// The listing says what the stub would show; nothing is shown while reading.
-class unshown_failures : public failure_reporter {
- public:
-  void report(const std::string&, const std::string&, os_error) override {}
-};
-
-}  // namespace
-
 package_reading read_package(const std::string& path, const package_snapshot& snapshot, extraction_listener& listener) {
   package_reading reading;
-  unshown_failures failures;
+  // The listing says what the stub would show; nothing is shown while reading.
+  failure_reporter& failures = unshown_failures();
   os_error error = 0;
   const std::unique_ptr<input_file> file = open_input_file(path, error);
   discarded_files files;
