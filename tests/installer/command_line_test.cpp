@@ -156,6 +156,8 @@ TEST(command_line, msi_log_path_is_beside_the_work_directory) {
 TEST(command_line, a_refused_archive_composes_nothing) {
   variable_table table;
   bool language_asked = false;
+  extracted_files extracted;
+  extracted.add("setup.exe");
   const launch_plan plan = plan_launch(
       "/s /qn", work, table,
       [](variable_table& archive_table) {
@@ -168,7 +170,7 @@ TEST(command_line, a_refused_archive_composes_nothing) {
         language_asked = true;
         return parameters;
       },
-      extracted_files());
+      extracted);
   EXPECT_FALSE(plan.archive_ok);
   EXPECT_FALSE(language_asked);
   EXPECT_EQ(plan.payload, "");

@@ -297,7 +297,8 @@ TEST_F(kestor_pack, refuses_packages_the_stub_cannot_read_and_leaves_no_file) {
 
 // A tail record that is found but not intact: list says why the stub refuses, and where.
 TEST_F(kestor_pack, list_tells_why_a_tail_record_that_is_not_intact_is_refused) {
-  create("good.exe", {"--value", "msilog=ON"});
+  write("setup.exe", "MZ");
+  create("good.exe", {"--file", "=setup.exe", "--value", "executable32=setup.exe", "--value", "msilog=ON"});
   const std::string good = read("good.exe");
   const std::string tail_end = std::to_string(good.size());
   // Its length and digest cut off: the record reaches beyond the end of the file.
@@ -334,6 +335,9 @@ TEST_F(kestor_pack, list_reads_packages_up_to_4294967294_bytes) {
     writer.write_record("stub.exe");
     writer.write_record(record_format::stub_key);
     writer.write_record(record_format::kind_stub);
+    std::istringstream program("MZ");
+    writer.write_file_entry("installer32", "setup.exe", program);
+    writer.write_value_entry("executable32", "setup.exe");
     writer.write_value_entry("msilog", "ON");
     writer.write_tail();
   }
@@ -556,7 +560,9 @@ TEST_F(kestor_pack, packages_that_are_not_regular_files_are_refused) {
     const pack_result result = pack(args);
     EXPECT_EQ(result.code, 1) << ::testing::PrintToString(args);
     EXPECT_THAT(result.err, HasSubstr("'pipe' is not a regular file")) << ::testing::PrintToString(args);
-    if (args.back() != "--json") EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    if (args.back() != "--json") {
+      EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    }
   }
   EXPECT_FALSE(exists("work"));
 }
@@ -827,11 +833,12 @@ TEST_F(kestor_pack, create_checks_where_it_writes_before_reading_the_inputs) {
 // leaves nothing behind: not the package, not its temporary file, not an extracted file.
 TEST_F(kestor_pack, a_failed_write_gives_the_systems_reason_and_leaves_nothing) {
   write("big.bin", std::string(3 << 20, 'b'));
-  create("big.exe", {"--file", "big=big.bin"});
+  create("big.exe", {"--value", "executable32=big.bin", "--file", "big=big.bin"});
   // Files above 1 MiB cannot be written: the write fails with EFBIG ("File too large").
   const std::string limit = "trap '' XFSZ; ulimit -f 1024";
   const pack_result created =
-      pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "big=big.bin"}, limit);
+      pack({"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=big.bin", "--file", "big=big.bin"},
+           limit);
   EXPECT_EQ(created.code, 1);
   EXPECT_THAT(created.err, HasSubstr("writing 'out.exe' failed: File too large (at the file 'big.bin')"));
   EXPECT_FALSE(exists("out.exe"));
@@ -850,7 +857,7 @@ TEST_F(kestor_pack, a_failed_write_gives_the_systems_reason_and_leaves_nothing) 
 TEST_F(kestor_pack, extract_replaces_files_only_when_asked) {
   write("a.txt", "new a");
   write("b.txt", "new b");
-  create("ab.exe", {"--file", "=a.txt", "--file", "=b.txt"});
+  create("ab.exe", {"--value", "executable32=a.txt", "--file", "=a.txt", "--file", "=b.txt"});
   struct overwrite_case {
     const char* what;
     std::vector<std::string> before;  // names already in work/, each holding "old"
@@ -893,7 +900,7 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
   fs::resize_file((write("big.bin", ""), path("big.bin")), payload_size);  // sparse
   // The package for extract: the small file is met first, so it is complete when the big one
   // is cut short.
-  create("big.exe", {"--file", "=big.bin", "--file", "=small.txt"});
+  create("big.exe", {"--value", "executable32=small.txt", "--file", "=big.bin", "--file", "=small.txt"});
 
   // Starts kestor-pack, waits until a temporary file in `folder` has grown, then signals it.
   const auto interrupted = [this](const std::vector<std::string>& args, const std::string& folder, int signal_number) {
@@ -925,7 +932,7 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
 
   for (const int signal_number : {SIGINT, SIGTERM}) {
     const std::string what = "signal " + std::to_string(signal_number);
-    EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", signal_number),
+    EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=big.bin", "--file", "=big.bin"}, ".", signal_number),
               128 + signal_number)
         << what;
     EXPECT_FALSE(exists("out.exe")) << what;
@@ -940,7 +947,7 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
     EXPECT_EQ(read("work/small.txt"), "small") << what;
   }
   // A closed terminal ends the run the same way.
-  EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--file", "=big.bin"}, ".", SIGHUP),
+  EXPECT_EQ(interrupted({"create", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=big.bin", "--file", "=big.bin"}, ".", SIGHUP),
             128 + SIGHUP);
   EXPECT_FALSE(exists("out.exe"));
   EXPECT_THAT(leftovers(), ::testing::IsEmpty());
@@ -951,7 +958,8 @@ TEST_F(kestor_pack, interrupts_leave_complete_files_only) {
 TEST_F(kestor_pack, json_is_one_object_with_an_error_on_every_failure) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
   fs::create_directories(path("folder"));
-  create("good.exe", {"--value", "k=v"});
+  write("setup.exe", "MZ");
+  create("good.exe", {"--file", "=setup.exe", "--value", "executable32=setup.exe", "--value", "k=v"});
   std::string damaged = read("good.exe");
   damaged[damaged.size() - 109] ^= 1;  // the value "v", before its key, kind and the tail
   write("damaged.exe", damaged);
@@ -991,6 +999,8 @@ TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
   write("payload.bin", "payload");
   write("long.txt", std::string(200000, 'v'));
   write("line.txt", "text\n");
+  write("setup.exe", "MZ");
+  write("b.exe", "MZ");
   struct text_case {
     const char* what;
     std::vector<std::string> args;  // after create -o out.exe --stub stub.exe
@@ -1015,10 +1025,11 @@ TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
       {"no UTF-8", {"--codepage", "1252", "--value", "k=\xff"}, 1, "", "cannot be written in code page 1252"},
       {"unknown code page", {"--codepage", "99999", "--value", "k=v"}, 2, "", "code page 99999 is not known"},
       {"no number", {"--codepage", "latin1", "--value", "k=v"}, 2, "", "--codepage needs a Windows code page number"},
-      {"value from a file", {"--value-file", "parameters=long.txt"}, 0, record_content(std::string(200000, 'v')), ""},
+      {"value from a file", {"--value-file", "readme=long.txt"}, 0, record_content(std::string(200000, 'v')), ""},
       {"value from a file, as it is", {"--value-file", "k=line.txt"}, 0, record_content("text\n"), ""},
       {"value file missing", {"--value-file", "k=nothing.txt"}, 1, "", "cannot read value file 'nothing.txt'"},
-      {"two values of one key", {"--value", "executable32=a.exe", "--value", "executable32=b.exe"}, 0, "b.exe",
+      {"two values of one key", {"--file", "=b.exe", "--value", "executable32=a.exe", "--value", "executable32=b.exe"},
+       0, "b.exe",
        "warning: key 'executable32' is given twice ('a.exe' and 'b.exe'); the stub takes the one given last, 'b.exe'"},
       {"a value and a file of one key", {"--value", "k=text", "--file", "k=payload.bin"}, 0, "payload",
        "warning: key 'k' is given twice ('text' and 'payload.bin')"},
@@ -1026,6 +1037,11 @@ TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
   for (const text_case& c : cases) {
     fs::remove(path("out.exe"));
     std::vector<std::string> args = {"create", "-o", "out.exe", "--stub", "stub.exe"};
+    // A program to start, unless the case names its own.
+    if (std::none_of(c.args.begin(), c.args.end(),
+                     [](const std::string& a) { return a.rfind("executable32=", 0) == 0; })) {
+      args.insert(args.end(), {"--file", "=setup.exe", "--value", "executable32=setup.exe"});
+    }
     args.insert(args.end(), c.args.begin(), c.args.end());
     const pack_result result = pack(args);
     EXPECT_EQ(result.code, c.code) << c.what << result.err;
@@ -1034,7 +1050,9 @@ TEST_F(kestor_pack, names_and_values_are_stored_as_the_stub_will_read_them) {
       EXPECT_FALSE(exists("out.exe")) << c.what;
       continue;
     }
-    if (std::string(c.message).empty()) EXPECT_EQ(result.err, "") << c.what;
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(result.err, "") << c.what;
+    }
     EXPECT_THAT(read("out.exe"), HasSubstr(c.stored)) << c.what;
   }
 }
@@ -1136,7 +1154,8 @@ TEST_F(kestor_pack, version_quiet_and_unknown_options_follow_the_conventions) {
     EXPECT_FALSE(exists("out.exe"));
   }
   write("a.txt", "a");
-  const pack_result quiet = pack({"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--file", "k=a.txt"});
+  const pack_result quiet = pack(
+      {"create", "-q", "-o", "out.exe", "--stub", "stub.exe", "--value", "executable32=a.txt", "--file", "k=a.txt"});
   EXPECT_EQ(quiet.code, 0) << quiet.err;
   EXPECT_EQ(quiet.out + quiet.err, "");
   const pack_result quiet_extract = pack({"extract", "--quiet", "out.exe", "work"});
@@ -1153,7 +1172,7 @@ TEST_F(kestor_pack, version_quiet_and_unknown_options_follow_the_conventions) {
 TEST_F(kestor_pack, long_names_are_written_through_their_temporary_names) {
   const std::string name(250, 'n');
   write("a.txt", "a");
-  create(name, {"--file", "=a.txt", "--name", name});
+  create(name, {"--value", "executable32=" + name, "--file", "=a.txt", "--name", name});
   const pack_result result = pack({"extract", name, "work"});
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(read("work/" + name), "a");
@@ -1164,7 +1183,7 @@ TEST_F(kestor_pack, long_names_are_written_through_their_temporary_names) {
 TEST_F(kestor_pack, the_progress_line_is_cleared_before_other_output) {
   if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give the packer a terminal";
   fs::resize_file((write("big.bin", ""), path("big.bin")), 40u << 20);  // above the display's threshold
-  create("big.exe", {"--file", "=big.bin"});
+  create("big.exe", {"--value", "executable32=big.bin", "--file", "=big.bin"});
   const pack_result result =
       run_program("/usr/bin/script", m_dir, {"-qfc", std::string(pack_program()) + " extract big.exe work", "/dev/null"});
   ASSERT_THAT(result.out, HasSubstr("extracting big.exe: ")) << "no progress display to clear";
