@@ -103,6 +103,7 @@ class extraction : public archive_observer {
   extraction_listener* m_listener;
 };
 
+// Why a walk that no file's failure ended stopped.
 extraction_stop stop_of(const walk_outcome& walk) {
   switch (walk.stop) {
     case walk_stop::stub: return extraction_stop::stub;
