@@ -1,11 +1,7 @@
 #include "archive/extract_archive.hpp"
 
-#include "archive/archive_walk.hpp"
 #include "archive/bounded_input_file.hpp"
 #include "archive/file_name_check.hpp"
-#include "archive/read_record.hpp"
-#include "archive/signed_region.hpp"
-#include "archive/tail_search.hpp"
 #include "archive/variable_table.hpp"
 #include "resources/messages.hpp"
 
@@ -15,10 +11,23 @@ namespace {
 class extraction : public archive_observer {
  public:
   extraction(const std::string& destination, variable_table& table, failure_reporter& reporter,
-             output_file_system& files, text_bound* bound)
-      : m_destination(destination), m_table(table), m_reporter(reporter), m_files(files), m_bound(bound) {}
+             output_file_system& files, text_bound* bound, extraction_listener* listener)
+      : m_destination(destination),
+        m_table(table),
+        m_reporter(reporter),
+        m_files(files),
+        m_bound(bound),
+        m_listener(listener) {}
+
+  // The failure of a file that ended the walk, if one did.
+  struct file_failure {
+    extraction_stop stop;
+    extraction_report report;
+  };
+  std::optional<file_failure> failure;
 
   bool on_entry(const archive_entry& entry, entry_content& content) override {
+    if (entry.kind != entry_kind::file && m_listener) m_listener->on_entry(entry);
     switch (entry.kind) {
       case entry_kind::value:
         insert(entry);
@@ -42,7 +51,8 @@ class extraction : public archive_observer {
     const std::string target = m_destination + entry.text;
     os_error error = 0;
     std::unique_ptr<output_file> out;
-    if (!is_extractable_file_name(entry.text)) {
+    const bool refused = !is_extractable_file_name(entry.text);
+    if (refused) {
       error = invalid_name_error();
     } else {
       out = m_files.create(target, error);
@@ -52,16 +62,17 @@ class extraction : public archive_observer {
       discard(out, target);
       return false;
     }
+    if (m_listener) m_listener->on_entry(entry);
     if (!entry.key.empty()) insert(entry);
-    if (!out) return failed(target, error);
+    if (!out) return failed(refused ? extraction_stop::refused_name : extraction_stop::file_failed, target, error);
     if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
       discard(out, target);
-      return failed(target, reading.write_error);
+      return failed(extraction_stop::file_failed, target, reading.write_error);
     }
     if (!out->finish(error)) {
       discard(out, target);
-      return failed(target, error);
+      return failed(extraction_stop::file_failed, target, error);
     }
     return true;
   }
@@ -78,7 +89,8 @@ class extraction : public archive_observer {
     m_files.remove(target);
   }
 
-  bool failed(const std::string& target, os_error error) {
+  bool failed(extraction_stop stop, const std::string& target, os_error error) {
+    failure = file_failure{stop, extraction_report{messages::extract_failed_caption, target, error}};
     m_reporter.report(messages::extract_failed_caption, target, error);
     return false;
   }
@@ -88,40 +100,62 @@ class extraction : public archive_observer {
   failure_reporter& m_reporter;
   output_file_system& m_files;
   text_bound* m_bound;
+  extraction_listener* m_listener;
 };
+
+// Why a walk that no file's failure ended stopped.
+extraction_stop stop_of(const walk_outcome& walk) {
+  switch (walk.stop) {
+    case walk_stop::stub: return extraction_stop::stub;
+    case walk_stop::damaged: return extraction_stop::damaged;
+    case walk_stop::unreadable:
+    case walk_stop::observer: break;
+  }
+  return extraction_stop::unreadable;
+}
+
+void report(extraction_result& result, failure_reporter& reporter, extraction_report report) {
+  reporter.report(report.caption, report.path, report.error);
+  result.report = std::move(report);
+}
 
 }  // namespace
 
-bool extract_archive(input_file& archive, const std::string& archive_path, const std::string& destination,
-                     variable_table& table, failure_reporter& reporter, output_file_system& files,
-                     text_bound* bound) {
-  // Only the bytes the package's signature covers may steer the run: headers that cannot be
-  // trusted leave no archive at all rather than one read from the end of the file.
-  const signed_region region = find_signed_region(archive);
-  if (!region.trusted()) {
-    reporter.report(messages::no_archive_caption, archive_path, region.error);
-    return false;
+extraction_result extract_archive(input_file& archive, const std::string& archive_path,
+                                  const std::string& destination, variable_table& table, failure_reporter& reporter,
+                                  output_file_system& files, text_bound* bound, extraction_listener* listener) {
+  extraction_result result;
+  result.location = locate_archive(archive);
+  if (listener) listener->on_archive(result.location);
+  if (!result.location.found) {
+    result.stop = extraction_stop::no_archive;
+    report(result, reporter, {messages::no_archive_caption, archive_path, result.location.error});
+    return result;
   }
-  bounded_input_file signed_part(archive, region.end);
-  const tail_search_result tail = find_archive_tail(signed_part);
-  if (!tail.found) {
-    // A failed move or read names its own code. A search that examined every window in vain
-    // reports the thread's last error as it stands, as the stub always has.
-    reporter.report(messages::no_archive_caption, archive_path, tail.error != 0 ? tail.error : last_os_error());
-    return false;
+  bounded_input_file signed_part(archive, result.location.region.end);
+  extraction observer(destination, table, reporter, files, bound, listener);
+  result.walk = walk_archive(signed_part, observer, bound ? bound->limit : whole_texts);
+  if (observer.failure) {
+    result.stop = observer.failure->stop;
+    result.report = observer.failure->report;
+  } else {
+    result.stop = stop_of(result.walk);
+    result.accepted = result.walk.result;
   }
-  extraction observer(destination, table, reporter, files, bound);
-  const walk_outcome outcome = walk_archive(signed_part, observer, bound ? bound->limit : whole_texts);
-  return outcome.stop != walk_stop::observer && outcome.result;
+  return result;
 }
 
-bool extract_archive(const std::string& archive_path, const std::string& destination, variable_table& table,
-                     failure_reporter& reporter, output_file_system& files, text_bound* bound) {
+extraction_result unopened_package(const std::string& archive_path, os_error error, failure_reporter& reporter) {
+  extraction_result result;
+  report(result, reporter, {messages::open_failed_caption, archive_path, error});
+  return result;
+}
+
+extraction_result extract_archive(const std::string& archive_path, const std::string& destination,
+                                  variable_table& table, failure_reporter& reporter, output_file_system& files,
+                                  text_bound* bound, extraction_listener* listener) {
   os_error error = 0;
   const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
-  if (!archive) {
-    reporter.report(messages::open_failed_caption, archive_path, error);
-    return false;
-  }
-  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound);
+  if (!archive) return unopened_package(archive_path, error, reporter);
+  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound, listener);
 }

@@ -12,5 +12,8 @@ class failure_reporter {
   virtual void report(const std::string& caption, const std::string& path, os_error code) = 0;
 };
 
+// Shows nothing: for callers that tell the report the extraction returns in their own way.
+failure_reporter& unshown_failures();
+
 // "File: " + path + "\rError: " + the system's text for `code`.
 std::string failure_text(const std::string& path, os_error code);

@@ -101,7 +101,7 @@ int main() {
     ours = std::min(ours, seconds_of([&] {
       variable_table table;
       stderr_reporter reporter;
-      return extract_archive(package, ours_destination, table, reporter, system_output_files());
+      return extract_archive(package, ours_destination, table, reporter, system_output_files()).accepted;
     }));
     settle();
     theirs = std::min(theirs, seconds_of([&] { return std::system(theirs_command.c_str()) == 0; }));

@@ -210,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caption_recorder reporter;
   memory_files files;
   reading real;
-  real.answer = extract_archive(archive, "package", destination, table, reporter, files);
+  const extraction_result result = extract_archive(archive, "package", destination, table, reporter, files);
+  real.answer = result.accepted;
   real.table = table.entries();
   real.files = files.files;
   real.reports = reporter.reports;
@@ -220,5 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(real.table == expected.table, "the table");
   check(real.files == expected.files, "the files");
   check(real.reports == expected.reports, "the reports");
+  // The result carries the one report made.
+  check(result.report ? real.reports == std::vector<std::string>{result.report->caption + " " + result.report->path}
+                      : real.reports.empty(),
+        "the returned report");
   return 0;
 }

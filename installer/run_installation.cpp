@@ -87,7 +87,7 @@ int install(HINSTANCE instance, const std::string& command_line, bool silent, bo
   held_output_files extracted;
   recorded_output_files recorded(extracted, work_directory);
   message_box_reporter reporter(silent);
-  const bool accepted = extract_archive(*package.file, package.name, work_directory, table, reporter, recorded);
+  const bool accepted = extract_archive(*package.file, package.name, work_directory, table, reporter, recorded).accepted;
 
   // The registry is asked only for an archive the stub accepts.
   const std::string language = accepted ? read_installer_language(product) : std::string();

@@ -18,6 +18,7 @@
 #include "installer/work_directory_path.hpp"
 #include "tools/argument_cursor.hpp"
 #include "tools/commands.hpp"
+#include "tools/discarded_files.hpp"
 #include "tools/json_writer.hpp"
 #include "tools/package_snapshot.hpp"
 #include "tools/quoted_text.hpp"
@@ -49,24 +50,6 @@ const char explain_help[] =
     "shell passes whole), 2 for a wrong command line.\n";
 
 namespace {
-
-// The extraction's files go nowhere: only what it reads matters here.
-class discarded_files : public output_file_system {
- public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
-    created.push_back(path);
-    return std::make_unique<discarded_file>();
-  }
-  void remove(const std::string&) override {}
-
-  std::vector<std::string> created;
-
- private:
-  class discarded_file : public output_file {
-   public:
-    bool write(const void*, std::size_t, os_error&) override { return true; }
-  };
-};
 
 // The message boxes the extraction would show.
 class noted_failures : public failure_reporter {
@@ -164,7 +147,7 @@ explanation explain(const explain_options& options) {
   text_bound texts(held_text_limit);
   const std::string user_v_text = set_run_values(options.command_line, result.work_directory, result.table);
   const bool accepted =
-      extract_archive(options.package, result.work_directory, result.table, failures, recorded, &texts);
+      extract_archive(options.package, result.work_directory, result.table, failures, recorded, &texts).accepted;
   // The MSI log the plan names is not touched: it is the user's machine's.
   const launch_plan plan = plan_launch(result.table, result.work_directory, user_v_text, accepted,
                                        options.language, recorded.finished());

@@ -22,7 +22,6 @@
 #include "tools/shown_text.hpp"
 #include "tools/staged_output_files.hpp"
 #include "tools/tool_error.hpp"
-#include "resources/messages.hpp"
 
 const char extract_help[] =
     "Usage: kestor-pack extract [--overwrite] PACKAGE DIR\n"
@@ -48,29 +47,26 @@ namespace {
 
 constexpr char separator = static_cast<char>(boost::filesystem::path::preferred_separator);
 
-// The stub's message boxes, as lines on standard error. A file that cannot be written into DIR
-// is this machine's trouble, not the package's: it is told as an error of its own.
-class error_stream_reporter : public failure_reporter {
- public:
-  void report(const std::string& caption, const std::string& path, os_error code) override {
-    progress_meter::clear_line();
-    if (caption == messages::extract_failed_caption && code != invalid_name_error()) {
-      local_failure = true;
-      std::cerr << "kestor-pack extract: error: writing '" << path << "' failed: " << os_error_text(code) << '\n';
-      return;
-    }
-    std::cerr << "kestor-pack extract: " << caption << " File: " << path
-              << " Error: " << os_error_text(code) << '\n';
+// The stub's message box, if the extraction reported one, as a line on standard error. A file
+// that cannot be written into DIR is this machine's trouble, not the package's: it is told as an
+// error of its own.
+void tell(const extraction_result& extraction) {
+  if (!extraction.report) return;
+  const extraction_report& report = *extraction.report;
+  if (extraction.stop == extraction_stop::file_failed) {
+    std::cerr << "kestor-pack extract: error: writing '" << report.path << "' failed: " << os_error_text(report.error)
+              << '\n';
+    return;
   }
-
-  bool local_failure = false;
-};
+  std::cerr << "kestor-pack extract: " << report.caption << " File: " << report.path
+            << " Error: " << os_error_text(report.error) << '\n';
+}
 
 // The files the package would write, named as the stub would name them in `destination`.
-class stored_names : public package_listener {
+class stored_names : public extraction_listener {
  public:
   explicit stored_names(const std::string& destination) : m_destination(destination) {}
-  void on_start(const package_reading&) override {}
+  void on_archive(const archive_location&) override {}
   void on_entry(const archive_entry& entry) override {
     if (entry.kind == entry_kind::file && is_extractable_file_name(entry.text)) paths.push_back(m_destination + entry.text);
   }
@@ -82,10 +78,11 @@ class stored_names : public package_listener {
 
 // Without --overwrite nothing in DIR is replaced: a file in the way is found by a reading of the
 // package before anything is written. An empty DIR needs no reading.
-void refuse_files_in_the_way(const std::string& package, const std::string& destination) {
+void refuse_files_in_the_way(const std::string& package, const package_snapshot& snapshot,
+                             const std::string& destination) {
   if (boost::filesystem::is_empty(destination)) return;
   stored_names names(destination);
-  read_package(package, names);
+  read_package(package, snapshot, names);
   for (const std::string& path : names.paths) {
     boost::system::error_code error;
     if (boost::filesystem::symlink_status(path, error).type() != boost::filesystem::file_not_found) {
@@ -171,24 +168,25 @@ int extract_command(const arguments& args) {
   if (error) throw tool_error("cannot create '" + destination + "': " + error.message());
   // The stub appends the stored names to its work directory as they stand.
   if (destination.back() != separator && destination.back() != '/') destination += separator;
-  if (!overwrite) refuse_files_in_the_way(path, destination);
+  if (!overwrite) refuse_files_in_the_way(path, snapshot, destination);
 
-  error_stream_reporter reporter;
   os_error open_error = 0;
   const std::unique_ptr<input_file> file = open_input_file(path, open_error);
   if (!file) {
-    reporter.report(messages::open_failed_caption, path, open_error);
+    tell(unopened_package(path, open_error, unshown_failures()));
     return 1;
   }
   variable_table table;
   noting_output_files files;
   text_bound texts(held_text_limit);
-  bool accepted = false;
+  extraction_result extraction;
   {
     progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
     progress_input_file archive(*file, meter);
-    accepted = extract_archive(archive, path, destination, table, reporter, files, &texts);
+    extraction = extract_archive(archive, path, destination, table, unshown_failures(), files, &texts);
   }
+  // The meter has cleared its line.
+  tell(extraction);
   confirm_package_unchanged(path, snapshot);
 
   for (const auto& written : files.files()) {
@@ -204,8 +202,8 @@ int extract_command(const arguments& args) {
                 << '\n';
     }
   }
-  if (reporter.local_failure) return 1;
-  if (!accepted) {
+  if (extraction.stop == extraction_stop::file_failed) return 1;
+  if (!extraction.accepted) {
     std::cerr << "kestor-pack extract: the stub does not accept " << path
               << " (see 'kestor-pack list')\n";
     return 1;

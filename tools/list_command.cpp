@@ -62,15 +62,22 @@ const char* role_name(record_role role) {
   return "";
 }
 
-const char* stop_name(const package_reading& reading) {
-  if (reading.name_refused) return "refused name";
-  switch (reading.outcome.stop) {
-    case walk_stop::stub: return "stub";
-    case walk_stop::unreadable: return "unreadable";
-    case walk_stop::damaged: return "damaged";
-    case walk_stop::observer: break;
+const char* stop_name(extraction_stop stop) {
+  switch (stop) {
+    case extraction_stop::stub: return "stub";
+    case extraction_stop::unreadable: return "unreadable";
+    case extraction_stop::damaged: return "damaged";
+    case extraction_stop::refused_name: return "refused name";
+    case extraction_stop::not_opened:
+    case extraction_stop::no_archive:
+    case extraction_stop::file_failed: break;
   }
   return "";
+}
+
+// Whether the walk stopped at a record it could not read or that failed its digest.
+bool stopped_at_a_record(extraction_stop stop) {
+  return stop == extraction_stop::unreadable || stop == extraction_stop::damaged;
 }
 
 // The bytes the archive leaves at the end of the package: the padding up to the end of the signed
@@ -82,12 +89,12 @@ struct trailing_bytes {
   std::uint64_t after_table = 0;
 };
 
-trailing_bytes trailing(const package_reading& reading) {
+trailing_bytes trailing(const archive_location& location, std::uint64_t size) {
   trailing_bytes bytes;
-  bytes.offset = reading.tail_end;
-  bytes.size = reading.size > reading.tail_end ? reading.size - reading.tail_end : 0;
-  bytes.padding = reading.region.end - reading.tail_end;
-  if (reading.region.certificate_table) bytes.after_table = reading.size - reading.region.certificate_table->end();
+  bytes.offset = location.tail_end;
+  bytes.size = size > location.tail_end ? size - location.tail_end : 0;
+  bytes.padding = location.region.end - location.tail_end;
+  if (location.region.certificate_table) bytes.after_table = size - location.region.certificate_table->end();
   return bytes;
 }
 
@@ -112,42 +119,49 @@ std::vector<std::string> warnings(const package_reading& reading) {
 }
 
 // Why the stub does not accept the package, in a few words; empty when it does.
-std::string refusal(const package_reading& reading) {
-  if (!reading.opened) return "the package cannot be opened: " + os_error_text(reading.error);
-  if (reading.size >= record_format::package_size_limit) {
-    return "the package is " + std::to_string(reading.size) + " bytes; the stub reads only packages smaller than " +
+std::string refusal(const extraction_result& extraction, std::uint64_t size) {
+  if (extraction.stop == extraction_stop::not_opened)
+    return "the package cannot be opened: " + os_error_text(extraction.report->error);
+  if (size >= record_format::package_size_limit) {
+    return "the package is " + std::to_string(size) + " bytes; the stub reads only packages smaller than " +
            std::to_string(record_format::package_size_limit) + " bytes";
   }
-  if (!reading.region.trusted()) return std::string("no archive can be trusted: ") + describe(reading.region.fault);
-  if (!reading.tail_found) return "no archive tail record found";
-  if (reading.name_refused) {
-    return "the stub refuses to create the file " + quoted_text(reading.refused_name) + ": " +
-           describe(check_file_name(reading.refused_name));
+  const archive_location& location = extraction.location;
+  if (!location.region.trusted()) return std::string("no archive can be trusted: ") + describe(location.region.fault);
+  if (!location.found) return "no archive tail record found";
+  if (extraction.stop == extraction_stop::refused_name) {
+    const std::string& name = extraction.walk.entry.text;
+    return "the stub refuses to create the file " + quoted_text(name) + ": " + describe(check_file_name(name));
   }
-  if (reading.outcome.stop == walk_stop::damaged) {
-    return std::string("the ") + role_name(reading.outcome.role) + " record ending at offset " +
-           std::to_string(reading.outcome.position) + " fails its digest";
+  if (extraction.stop == extraction_stop::damaged) {
+    return std::string("the ") + role_name(extraction.walk.role) + " record ending at offset " +
+           std::to_string(extraction.walk.position) + " fails its digest";
   }
-  if (!reading.outcome.result) return "the tail record is not intact";
+  if (!extraction.accepted) return "the tail record is not intact";
   return std::string();
+}
+
+// The caption of the box the stub's extraction shows for the package, empty when none.
+std::string failure_caption(const extraction_result& extraction) {
+  return extraction.report ? extraction.report->caption : std::string();
 }
 
 // Why the stub, having accepted the archive, would not start its payload; empty when it would (or
 // when it does not accept the archive).
 std::string not_started_reason(const package_reading& reading) {
-  if (!reading.accepted()) return std::string();
+  if (!reading.extraction.accepted) return std::string();
   return package_launch(reading.values, reading.files).launch.reason();
 }
 
 // Text lines, each entry printed as soon as it has been read.
-class text_listing : public package_listener {
+class text_listing : public extraction_listener {
  public:
-  explicit text_listing(const std::string& path) : m_path(path) {}
+  text_listing(const std::string& path, std::uint64_t size) : m_path(path), m_size(size) {}
 
-  void on_start(const package_reading& reading) override {
-    std::cout << "package " << m_path << ", " << reading.size << " bytes\n";
-    if (!reading.tail_found) return;
-    std::cout << "tail record ends at offset " << reading.tail_end << "\n";
+  void on_archive(const archive_location& location) override {
+    head();
+    if (!location.found) return;
+    std::cout << "tail record ends at offset " << location.tail_end << "\n";
     std::cout << "entries in reading order:\n";
   }
 
@@ -179,31 +193,35 @@ class text_listing : public package_listener {
 
   // `not_started`: why the stub would not start the payload of an archive it accepts.
   void finish(const package_reading& reading, const std::string& not_started) {
-    if (reading.tail_found) {
-      const walk_outcome& outcome = reading.outcome;
-      if (outcome.stop == walk_stop::unreadable || outcome.stop == walk_stop::damaged) {
+    const extraction_result& extraction = reading.extraction;
+    const archive_location& location = extraction.location;
+    // A package that cannot be opened has its head written here.
+    if (!m_head_written) head();
+    if (location.found) {
+      const walk_outcome& outcome = extraction.walk;
+      if (stopped_at_a_record(extraction.stop)) {
         std::cout << "reading stops: the " << role_name(outcome.role) << " record ending at offset "
                   << outcome.position
-                  << (outcome.stop == walk_stop::damaged ? " fails its digest\n" : " cannot be read\n");
+                  << (extraction.stop == extraction_stop::damaged ? " fails its digest\n" : " cannot be read\n");
       }
-      const trailing_bytes bytes = trailing(reading);
+      const trailing_bytes bytes = trailing(location, m_size);
       std::cout << "after the tail record: " << bytes.size << " bytes";
-      if (const auto& table = reading.region.certificate_table) {
+      if (const auto& table = location.region.certificate_table) {
         std::cout << ": " << bytes.padding << " bytes of padding, the certificate table (" << table->size
                   << " bytes at offset " << table->offset << ")";
         if (bytes.after_table > 0) std::cout << ", " << bytes.after_table << " bytes after the table";
       }
       std::cout << '\n';
     }
-    if (reading.region.trusted() && reading.opened) {
-      if (reading.region.certificate_table) {
-        std::cout << "signed part: up to offset " << reading.region.end << ", where the certificate table begins\n";
+    if (location.region.trusted() && extraction.stop != extraction_stop::not_opened) {
+      if (location.region.certificate_table) {
+        std::cout << "signed part: up to offset " << location.region.end << ", where the certificate table begins\n";
       } else {
         std::cout << "signed part: no certificate table, the archive is looked for up to the end of the file\n";
       }
     }
     for (const std::string& warning : warnings(reading)) std::cout << "warning: " << warning << '\n';
-    const std::string reason = refusal(reading);
+    const std::string reason = refusal(extraction, m_size);
     if (!not_started.empty()) {
       std::cout << "verdict: will not start: " << not_started << " (the stub shows \""
                 << messages::spawn_failed_caption << "\")\n";
@@ -211,32 +229,30 @@ class text_listing : public package_listener {
       std::cout << "verdict: accepted\n";
     } else {
       std::cout << "verdict: refused, " << reason;
-      const std::string caption = reading.failure_caption();
+      const std::string caption = failure_caption(extraction);
       if (!caption.empty()) std::cout << " (the stub shows \"" << caption << "\")";
       std::cout << '\n';
     }
   }
 
  private:
+  void head() {
+    std::cout << "package " << m_path << ", " << m_size << " bytes\n";
+    m_head_written = true;
+  }
+
   const std::string& m_path;
+  std::uint64_t m_size;
+  bool m_head_written = false;
   int m_number = 0;
 };
 
 // One JSON object, each entry written as soon as it has been read.
-class json_listing : public package_listener {
+class json_listing : public extraction_listener {
  public:
-  explicit json_listing(const std::string& path) : m_path(path), m_json(std::cout) {}
+  json_listing(const std::string& path, std::uint64_t size) : m_path(path), m_size(size), m_json(std::cout) {}
 
-  void on_start(const package_reading& reading) override {
-    m_json.begin_object();
-    m_json.member("package", m_path);
-    m_json.member("size", reading.size);
-    m_json.member("opened", reading.opened);
-    m_json.member("tail_found", reading.tail_found);
-    if (reading.tail_found) m_json.member("tail_end", reading.tail_end);
-    m_json.key("entries");
-    m_json.begin_array();
-  }
+  void on_archive(const archive_location& location) override { head(true, location); }
 
   void on_entry(const archive_entry& entry) override {
     m_json.begin_object();
@@ -261,28 +277,37 @@ class json_listing : public package_listener {
     m_json.end_object();
   }
 
-  void fail(const std::string& message) { m_json.fail(message); }
+  // Only a package that could not be opened has no head yet.
+  void fail(const std::string& message) {
+    if (!m_head_written) head(false, archive_location());
+    m_json.fail(message);
+  }
 
   void finish(const package_reading& reading, const std::string& not_started) {
+    const extraction_result& extraction = reading.extraction;
+    const archive_location& location = extraction.location;
+    const bool opened = extraction.stop != extraction_stop::not_opened;
+    // A package that cannot be opened has its head and an empty list of entries written here.
+    if (!m_head_written) head(opened, location);
     json_writer& json = m_json;
     json.end_array();
-    if (reading.tail_found) {
+    if (location.found) {
       json.key("stop");
       json.begin_object();
-      json.member("reason", stop_name(reading));
-      if (reading.outcome.stop == walk_stop::unreadable || reading.outcome.stop == walk_stop::damaged) {
-        json.member("record", role_name(reading.outcome.role));
-        json.member("end", reading.outcome.position);
+      json.member("reason", stop_name(extraction.stop));
+      if (stopped_at_a_record(extraction.stop)) {
+        json.member("record", role_name(extraction.walk.role));
+        json.member("end", extraction.walk.position);
       }
       json.end_object();
-      const trailing_bytes bytes = trailing(reading);
+      const trailing_bytes bytes = trailing(location, m_size);
       json.key("after_tail");
       json.begin_object();
       json.member("offset", bytes.offset);
       json.member("size", bytes.size);
       json.member("padding", bytes.padding);
       json.key("certificate_table");
-      if (const auto& table = reading.region.certificate_table) {
+      if (const auto& table = location.region.certificate_table) {
         json.begin_object();
         json.member("offset", table->offset);
         json.member("size", table->size);
@@ -293,35 +318,50 @@ class json_listing : public package_listener {
       json.member("after_table", bytes.after_table);
       json.end_object();
     }
-    if (reading.opened) {
+    if (opened) {
       json.key("signed_region");
       json.begin_object();
-      json.member("trusted", reading.region.trusted());
-      if (reading.region.trusted()) json.member("end", reading.region.end);
-      json.member("image_end", reading.region.image_end);
+      json.member("trusted", location.region.trusted());
+      if (location.region.trusted()) json.member("end", location.region.end);
+      json.member("image_end", location.region.image_end);
       json.end_object();
     }
     json.key("warnings");
     json.begin_array();
     for (const std::string& warning : warnings(reading)) json.value(warning);
     json.end_array();
-    json.member("accepted", reading.accepted());
-    json.member("starts_payload", reading.accepted() && not_started.empty());
+    json.member("accepted", extraction.accepted);
+    json.member("starts_payload", extraction.accepted && not_started.empty());
     json.key("launch_refusal");
     if (not_started.empty()) json.null(); else json.value(not_started);
-    const std::string reason = not_started.empty() ? refusal(reading) : "will not start: " + not_started;
+    const std::string reason = not_started.empty() ? refusal(extraction, m_size) : "will not start: " + not_started;
     json.key("reason");
     if (reason.empty()) json.null(); else json.value(reason);
     // Every run that ends with a non-zero exit code carries "error".
     if (!reason.empty()) json.member("error", reason);
-    const std::string caption = not_started.empty() ? reading.failure_caption() : messages::spawn_failed_caption;
+    const std::string caption = not_started.empty() ? failure_caption(extraction) : messages::spawn_failed_caption;
     json.key("message_box");
     if (caption.empty()) json.null(); else json.value(caption);
     json.end_object();
   }
 
  private:
+  // Everything before the entries.
+  void head(bool opened, const archive_location& location) {
+    m_json.begin_object();
+    m_json.member("package", m_path);
+    m_json.member("size", m_size);
+    m_json.member("opened", opened);
+    m_json.member("tail_found", location.found);
+    if (location.found) m_json.member("tail_end", location.tail_end);
+    m_json.key("entries");
+    m_json.begin_array();
+    m_head_written = true;
+  }
+
   const std::string& m_path;
+  std::uint64_t m_size;
+  bool m_head_written = false;
   json_writer m_json;
 };
 
@@ -345,12 +385,13 @@ int list_command(const arguments& args) {
   }
   if (path.empty()) throw usage_error("no package given");
 
+  const package_snapshot snapshot = take_package_snapshot(path);
   package_reading reading;
   std::string not_started;
   if (json) {
-    json_listing listing(path);
+    json_listing listing(path, snapshot.size);
     try {
-      reading = read_package(path, listing);
+      reading = read_package(path, snapshot, listing);
       not_started = not_started_reason(reading);
     } catch (const std::exception& e) {
       // The object begun for the entries is ended with the error, whatever stands open.
@@ -359,18 +400,21 @@ int list_command(const arguments& args) {
     }
     listing.finish(reading, not_started);
   } else {
-    text_listing listing(path);
-    reading = read_package(path, listing);
+    text_listing listing(path, snapshot.size);
+    reading = read_package(path, snapshot, listing);
     not_started = not_started_reason(reading);
     listing.finish(reading, not_started);
   }
-  if (reading.accepted() && not_started.empty()) return 0;
+  const extraction_result& extraction = reading.extraction;
+  if (extraction.accepted && not_started.empty()) return 0;
   // The listing shows the verdict; standard error says why the run failed, for scripts and for
   // the user who sent the listing elsewhere.
-  if (!reading.opened) {
-    std::cerr << "kestor-pack list: error: cannot open '" << path << "': " << os_error_text(reading.error) << '\n';
-  } else if (!reading.accepted()) {
-    std::cerr << "kestor-pack list: the stub does not accept " << path << ": " << refusal(reading) << '\n';
+  if (extraction.stop == extraction_stop::not_opened) {
+    std::cerr << "kestor-pack list: error: cannot open '" << path << "': " << os_error_text(extraction.report->error)
+              << '\n';
+  } else if (!extraction.accepted) {
+    std::cerr << "kestor-pack list: the stub does not accept " << path << ": " << refusal(extraction, snapshot.size)
+              << '\n';
   } else {
     std::cerr << "kestor-pack list: the stub would not start the payload of " << path << ": " << not_started << '\n';
   }

@@ -34,7 +34,7 @@ run_result run(const std::string& archive, const std::string& destination, bool 
   run_result result;
   test_support::message_box_watcher watcher;
   message_box_reporter reporter(silent);
-  result.answer = extract_archive(archive, destination, table, reporter, system_output_files());
+  result.answer = extract_archive(archive, destination, table, reporter, system_output_files()).accepted;
   EXPECT_TRUE(watcher.settle());
   for (const auto& box : watcher.boxes()) result.messages.push_back({box.caption, box.text});
   return result;

@@ -94,7 +94,7 @@ TEST(extract_archive, sample_package) {
 
   variable_table table = driver_table();
   recording_reporter reporter;
-  EXPECT_TRUE(extract_archive(path, destination.destination(), table, reporter, system_output_files()));
+  EXPECT_TRUE(extract_archive(path, destination.destination(), table, reporter, system_output_files()).accepted);
   EXPECT_TRUE(reporter.reports.empty());
   EXPECT_EQ(table.entries(), with_driver_values({{"msilog", "ON"},
                                                  {"parameters", sample_package::parameters},
@@ -241,9 +241,14 @@ TEST(extract_archive, cases) {
 
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_EQ(extract_archive(path, scratch_directory::with_separator(destination), table, reporter,
-                              system_output_files()),
-              c.answer);
+    const extraction_result result =
+        extract_archive(path, scratch_directory::with_separator(destination), table, reporter, system_output_files());
+    EXPECT_EQ(result.accepted, c.answer);
+    // The result carries the one report made, as it was made.
+    ASSERT_EQ(result.report.has_value(), !reporter.reports.empty());
+    if (result.report) {
+      EXPECT_EQ((report{result.report->caption, result.report->path, result.report->error}), reporter.reports.front());
+    }
     EXPECT_EQ(table.entries(), with_driver_values(c.values));
     const auto files = directory_files(destination_parent.path());
     EXPECT_EQ(files.size(), c.files.size());
@@ -267,12 +272,93 @@ TEST(extract_archive, cases) {
   }
 }
 
+// What a listener sees: whether the archive was found, then each entry once verified, the file
+// entry's content included; and why the reading stopped, as the packer's listing tells it.
+class listened : public extraction_listener {
+ public:
+  void on_archive(const archive_location& location) override {
+    seen.push_back(location.found ? "archive found" : "no archive");
+  }
+  void on_entry(const archive_entry& entry) override {
+    switch (entry.kind) {
+      case entry_kind::tail: seen.push_back("tail"); break;
+      case entry_kind::value: seen.push_back("value " + entry.key); break;
+      case entry_kind::file: seen.push_back("file " + entry.text); break;
+      case entry_kind::stub: seen.push_back("stub"); break;
+      case entry_kind::unknown: seen.push_back("unknown " + entry.kind_text); break;
+    }
+  }
+  std::vector<std::string> seen;
+};
+
+TEST(extract_archive, the_result_says_why_the_reading_stopped_and_the_listener_sees_verified_entries) {
+  const struct {
+    const char* name;
+    std::string package;  // empty: no package at all
+    bool destination_missing;
+    extraction_stop stop;
+    bool answer;
+    const char* caption;  // of the one report, empty for none
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"the stub entry ends a complete archive",
+       package_builder().stub(small_stub()).file("k", "p.exe", "MZ").record("x").record("other").value("a", "1")
+           .tail().bytes(),
+       false, extraction_stop::stub, true, "",
+       {"archive found", "tail", "value a", "unknown other", "file p.exe", "stub"}},
+      {"a damaged content: its entry is never seen",
+       [] {
+         package_builder b;
+         b.stub(small_stub());
+         damaged_file(b, "k", "p.exe", "MZ payload");
+         return b.value("a", "1").tail().bytes();
+       }(),
+       false, extraction_stop::damaged, false, "", {"archive found", "tail", "value a"}},
+      {"a damaged tail record: nothing is seen",
+       package_builder().stub(small_stub()).value("a", "1").record(record_format::tail_marker, std::string(16, '\0'))
+           .bytes(),
+       false, extraction_stop::damaged, false, "", {"archive found"}},
+      {"a record that cannot be read keeps the answer",
+       package_builder().raw(pe_image::make()).record_with_length("key", 5000, md5("key").digest())
+           .record(record_format::kind_value).tail().bytes(),
+       false, extraction_stop::unreadable, true, "", {"archive found", "tail"}},
+      {"a refused name: the entry is seen, then the report",
+       package_builder().stub(small_stub()).file("k", "..\\p.exe", "MZ").tail().bytes(), false,
+       extraction_stop::refused_name, false, messages::extract_failed_caption,
+       {"archive found", "tail", "file ..\\p.exe"}},
+      {"a file that cannot be created",
+       package_builder().stub(small_stub()).file("k", "p.exe", "MZ").tail().bytes(), true,
+       extraction_stop::file_failed, false, messages::extract_failed_caption, {"archive found", "tail", "file p.exe"}},
+      {"no marker", sample_package::filler(70000, 4).replace(0, 0x400, pe_image::make()), false,
+       extraction_stop::no_archive, false, messages::no_archive_caption, {"no archive"}},
+      {"no package", "", false, extraction_stop::not_opened, false, messages::open_failed_caption, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_directory work;
+    const std::string path = work.file("package.exe");
+    if (!c.package.empty()) write_bytes(path, c.package);
+    const std::string destination =
+        scratch_directory::with_separator(c.destination_missing ? work.path() / "missing" : work.path());
+    variable_table table = driver_table();
+    recording_reporter reporter;
+    listened listener;
+    const extraction_result result =
+        extract_archive(path, destination, table, reporter, system_output_files(), nullptr, &listener);
+    EXPECT_EQ(result.stop, c.stop);
+    EXPECT_EQ(result.accepted, c.answer);
+    EXPECT_EQ(result.report ? result.report->caption : "", c.caption);
+    EXPECT_EQ(reporter.reports.size(), result.report ? 1u : 0u);
+    EXPECT_EQ(listener.seen, c.seen);
+  }
+}
+
 TEST(extract_archive, an_archive_that_cannot_be_opened) {
   scratch_directory work;
   variable_table table = driver_table();
   recording_reporter reporter;
   const std::string path = work.file("absent.exe");
-  EXPECT_FALSE(extract_archive(path, work.destination(), table, reporter, system_output_files()));
+  EXPECT_FALSE(extract_archive(path, work.destination(), table, reporter, system_output_files()).accepted);
   EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::open_failed_caption, path, file_not_found}}));
 }
 
@@ -300,7 +386,7 @@ TEST(extract_archive, names_that_are_not_a_plain_file_in_the_destination_are_ref
 
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination, table, reporter, system_output_files()));
+    EXPECT_FALSE(extract_archive(path, destination, table, reporter, system_output_files()).accepted);
     EXPECT_EQ(reporter.reports,
               (std::vector<report>{{messages::extract_failed_caption, destination + name, invalid_name_error()}}));
     // Nothing was written, neither in the destination nor beside it.
@@ -324,7 +410,7 @@ TEST(extract_archive, names_close_to_refused_ones_are_extracted) {
   variable_table table = driver_table();
   recording_reporter reporter;
   EXPECT_TRUE(extract_archive(path, scratch_directory::with_separator(work.path() / "dest"), table, reporter,
-                              system_output_files()));
+                              system_output_files()).accepted);
   EXPECT_TRUE(reporter.reports.empty());
   std::map<std::string, std::string> expected;
   for (const std::string& name : names) expected[name] = "content of " + name;
@@ -385,7 +471,7 @@ TEST(extract_archive, damage_in_the_middle_of_a_large_content_takes_its_file_awa
     noting_files files(*system);
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination.destination(), table, reporter, files));
+    EXPECT_FALSE(extract_archive(path, destination.destination(), table, reporter, files).accepted);
     EXPECT_TRUE(reporter.reports.empty());
     EXPECT_EQ(table.entries(), with_driver_values({{"late", "y"}, {"readme", "early.txt"}}));
     const std::string target = destination.destination() + "setup.exe";
@@ -444,7 +530,7 @@ TEST(extract_archive, a_failed_write_leaves_no_truncated_file) {
     failing_files files(limit);
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
+    EXPECT_FALSE(extract_archive(path, destination, table, reporter, files).accepted);
     EXPECT_EQ(reporter.reports,
               (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", disk_full_error()}}));
     EXPECT_EQ(files.created, std::vector<std::string>{destination + "setup.exe"});
@@ -484,7 +570,7 @@ TEST(extract_archive, a_file_that_cannot_be_finished_is_taken_away_and_ends_the_
   unkeepable_files files;
   variable_table table = driver_table();
   recording_reporter reporter;
-  EXPECT_FALSE(extract_archive(path, destination, table, reporter, files));
+  EXPECT_FALSE(extract_archive(path, destination, table, reporter, files).accepted);
   EXPECT_EQ(reporter.reports,
             (std::vector<report>{{messages::extract_failed_caption, destination + "setup.exe", invalid_data_error()}}));
   EXPECT_EQ(files.removed, std::vector<std::string>{destination + "setup.exe"});
@@ -507,7 +593,7 @@ TEST(extract_archive, no_marker_reports_the_last_error_as_it_stands) {
     variable_table table = driver_table();
     recording_reporter reporter;
     set_last_error(code);
-    EXPECT_FALSE(extract_archive(file, "package.exe", "dest/", table, reporter, system_output_files()));
+    EXPECT_FALSE(extract_archive(file, "package.exe", "dest/", table, reporter, system_output_files()).accepted);
     EXPECT_EQ(reporter.reports, (std::vector<report>{{messages::no_archive_caption, "package.exe", code}}));
   }
 }
@@ -547,7 +633,7 @@ TEST(extract_archive, packages_from_4294967295_bytes_on_are_refused) {
 
     variable_table table = driver_table();
     recording_reporter reporter;
-    EXPECT_EQ(extract_archive(path, work.destination(), table, reporter, system_output_files()), c.answer);
+    EXPECT_EQ(extract_archive(path, work.destination(), table, reporter, system_output_files()).accepted, c.answer);
     if (c.answer) {
       EXPECT_EQ(table.entries(), with_driver_values({{"parameters", "at the end"}}));
       EXPECT_TRUE(reporter.reports.empty());

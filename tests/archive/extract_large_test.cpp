@@ -84,7 +84,7 @@ TEST(extract_large, payload_over_one_gibibyte_in_bounded_memory) {
   variable_table table;
   message_box_reporter silent(true);
   EXPECT_TRUE(extract_archive(package, scratch_directory::with_separator(work.path() / "out"), table, silent,
-                              system_output_files()));
+                              system_output_files()).accepted);
   const std::size_t peak = peak_working_set();
   std::printf("peak working set after extraction: %.1f MiB\n", peak / 1048576.0);
   EXPECT_LT(peak, 64u << 20);

@@ -51,7 +51,7 @@ TEST(held_output_files, an_extracted_program_can_be_read_and_started_but_not_cha
   held_output_files files;
   variable_table table;
   silent_reporter reporter;
-  ASSERT_TRUE(extract_archive(work.file("package.exe"), work.destination(), table, reporter, files));
+  ASSERT_TRUE(extract_archive(work.file("package.exe"), work.destination(), table, reporter, files).accepted);
 
   EXPECT_TRUE(opens(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
   EXPECT_FALSE(opens(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
@@ -76,7 +76,7 @@ TEST(held_output_files, a_second_entry_of_the_same_name_replaces_the_first) {
   held_output_files files;
   variable_table table;
   silent_reporter reporter;
-  ASSERT_TRUE(extract_archive(work.file("package.exe"), work.destination(), table, reporter, files));
+  ASSERT_TRUE(extract_archive(work.file("package.exe"), work.destination(), table, reporter, files).accepted);
   EXPECT_EQ(test_support::read_file(work.file("same.bin")), "older");
   EXPECT_FALSE(DeleteFileA(work.file("same.bin").c_str()));
 }
@@ -104,7 +104,7 @@ TEST(held_output_files, a_name_someone_else_took_is_not_written_through) {
     held_output_files files;
     variable_table table;
     silent_reporter reporter;
-    EXPECT_FALSE(extract_archive(work.file("package.exe"), destination, table, reporter, files));
+    EXPECT_FALSE(extract_archive(work.file("package.exe"), destination, table, reporter, files).accepted);
     EXPECT_EQ(reporter.captions, std::vector<std::string>{messages::extract_failed_caption});
     EXPECT_EQ(reporter.codes, std::vector<os_error>{ERROR_FILE_EXISTS});
     EXPECT_EQ(test_support::read_file(victim), "precious");
