@@ -44,8 +44,10 @@ class extraction : public archive_observer {
     std::unique_ptr<output_file> out;
     if (!is_extractable_file_name(entry.text)) {
       error = invalid_name_error();
+    } else if (plinth::result<std::unique_ptr<output_file>> created = m_files.create(target)) {
+      out = std::move(*created);
     } else {
-      out = m_files.create(target, error);
+      error = created.error();
     }
     const content_reading reading = content.read(out.get());
     if (reading.status != record_status::intact) {
@@ -57,11 +59,11 @@ class extraction : public archive_observer {
     if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
       discard(out, target);
-      return failed(target, reading.write_error);
+      return failed(target, reading.written.error());
     }
-    if (!out->finish(error)) {
+    if (const plinth::result<void> finished = out->finish(); !finished) {
       discard(out, target);
-      return failed(target, error);
+      return failed(target, finished.error());
     }
     return true;
   }
@@ -117,11 +119,10 @@ bool extract_archive(input_file& archive, const std::string& archive_path, const
 
 bool extract_archive(const std::string& archive_path, const std::string& destination, variable_table& table,
                      failure_reporter& reporter, output_file_system& files, text_bound* bound) {
-  os_error error = 0;
-  const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
+  const plinth::result<std::unique_ptr<input_file>> archive = open_input_file(archive_path);
   if (!archive) {
-    reporter.report(messages::open_failed_caption, archive_path, error);
+    reporter.report(messages::open_failed_caption, archive_path, archive.error());
     return false;
   }
-  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound);
+  return extract_archive(**archive, archive_path, destination, table, reporter, files, bound);
 }

@@ -45,8 +45,12 @@ class entry_collector : public archive_observer {
 
 // The headers, the tail search and the walk; `reading.size` is set.
 void read(const std::string& path, package_reading& reading, package_listener& listener) {
-  const std::unique_ptr<input_file> file = open_input_file(path, reading.error);
-  if (!file) return listener.on_start(reading);
+  plinth::result<std::unique_ptr<input_file>> opened = open_input_file(path);
+  if (!opened) {
+    reading.error = opened.error();
+    return listener.on_start(reading);
+  }
+  const std::unique_ptr<input_file> file = std::move(*opened);
   reading.opened = true;
 
   progress_meter meter("reading " + path, reading.size, reading.size);
@@ -90,12 +94,11 @@ package_reading read_package(const std::string& path, package_listener& listener
 }
 
 bool carries_archive(const std::string& path, signed_region& region, std::uint32_t& tail_end) {
-  os_error error = 0;
-  const std::unique_ptr<input_file> file = open_input_file(path, error);
+  const plinth::result<std::unique_ptr<input_file>> file = open_input_file(path);
   if (!file) return false;
-  region = find_signed_region(*file);
+  region = find_signed_region(**file);
   if (!region.trusted()) return false;
-  bounded_input_file signed_part(*file, region.end);
+  bounded_input_file signed_part(**file, region.end);
   const tail_search_result tail = find_archive_tail(signed_part);
   if (!tail.found) return false;
   tail_end = tail.end;
