@@ -148,10 +148,9 @@ class win32_output_file_system : public output_file_system {
 
 // What a handle has open, when it is a plain file with a single name; none otherwise.
 std::optional<plinth::file_identity> plain_file(HANDLE handle) {
-  plinth::file_facts facts;
-  unsigned long error = 0;
-  if (!plinth::facts_of(handle, facts, error) || !facts.plain()) return std::nullopt;
-  return facts.identity;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(handle);
+  if (!facts || !facts->plain()) return std::nullopt;
+  return facts->identity;
 }
 
 }  // namespace

@@ -32,28 +32,30 @@ bool create_directory(const std::wstring& path, void* descriptor) {
 
 }  // namespace
 
-temp_path read_temp_path() {
+plinth::result<std::wstring> read_temp_path() {
   // The wide call: the narrow one maps a name the code page cannot hold to a look-alike ("Ŝam"
   // becomes "Sam", another directory) or to "?".
-  temp_path temp;
-  temp.path = plinth::read_sized_string<wchar_t>([&temp](std::uint32_t size, wchar_t* buffer) {
+  DWORD error = 0;
+  std::wstring path = plinth::read_sized_string<wchar_t>([&error](std::uint32_t size, wchar_t* buffer) {
     const DWORD length = GetTempPathW(size, buffer);
-    temp.error = length == 0 ? GetLastError() : 0;
+    error = length == 0 ? GetLastError() : 0;
     return static_cast<std::uint32_t>(length);
   });
-  if (temp.path.empty() && temp.error == 0) temp.error = ERROR_INSUFFICIENT_BUFFER;
-  return temp;
+  if (!path.empty()) return path;
+  // A path that keeps growing between the calls is given up after a few rounds.
+  return plinth::failure{error != 0 ? error : static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)};
 }
 
 held_directory make_work_directory(bool silent) {
   // Names drawn from the clock can be planted in advance; random ones cannot.
-  const temp_path temp = read_temp_path();
+  const plinth::result<std::wstring> temp = read_temp_path();
   // A path too long for the call is no failure to get one: the run refuses rather than move to
   // the C:\Temp that every user of the machine shares.
-  if (temp.error == ERROR_FILENAME_EXCED_RANGE) return {};
+  if (!temp && temp.error() == ERROR_FILENAME_EXCED_RANGE) return {};
   const std::optional<std::uint32_t> bits = system_random_bits();
   if (!bits) return {};
-  return make_work_directory_in(temp.path, random_work_directory_number(*bits), silent);
+  // Without a temporary directory the work directory goes to the fall-back.
+  return make_work_directory_in(temp.value_or(L""), random_work_directory_number(*bits), silent);
 }
 
 held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent, int tries,

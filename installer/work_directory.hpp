@@ -6,14 +6,11 @@
 #include <string>
 
 #include "installer/held_directory.hpp"
+#include "plinth/result.hpp"
 
 // The user's temporary directory as the system reports it (normally with a trailing backslash),
-// read whole however long it is; empty, with the system's error code, when the call fails.
-struct temp_path {
-  std::wstring path;
-  unsigned long error = 0;
-};
-temp_path read_temp_path();
+// read whole however long it is.
+plinth::result<std::wstring> read_temp_path();
 
 // How many names make_work_directory tries before it gives up.
 constexpr int work_directory_tries = 1000;

@@ -37,6 +37,8 @@ class [[nodiscard]] result {
   T&& operator*() && { return std::move(*m_value); }
   T* operator->() { return &*m_value; }
   const T* operator->() const { return &*m_value; }
+  // The value, or `otherwise` for a failure.
+  T value_or(T otherwise) const& { return m_value ? *m_value : std::move(otherwise); }
   // The failure's code; 0 for a result that holds a value.
   unsigned long error() const { return m_error; }
 

@@ -106,9 +106,9 @@ class work_directory_test : public ::testing::Test {
 
 TEST_F(work_directory_test, temp_path_is_the_systems) {
   test_support::scoped_env_var tmp("TMP", m_temp.path());
-  const temp_path temp = read_temp_path();
-  EXPECT_EQ(temp.path, w(m_temp_path));
-  EXPECT_EQ(temp.error, 0u);
+  const plinth::result<std::wstring> temp = read_temp_path();
+  EXPECT_EQ(temp.value_or(L""), w(m_temp_path));
+  EXPECT_EQ(temp.error(), 0u);
 }
 
 TEST_F(work_directory_test, is_named_after_the_time_and_made_empty) {

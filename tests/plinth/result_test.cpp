@@ -21,6 +21,7 @@ TEST(result, a_failure_stays_a_failure_whatever_its_code) {
     const plinth::result<std::string> text = plinth::failure{code};
     EXPECT_FALSE(text);
     EXPECT_EQ(text.error(), code);
+    EXPECT_EQ(text.value_or("none"), "none");
     const plinth::result<void> done = plinth::failure{code};
     EXPECT_FALSE(done);
     EXPECT_EQ(done.error(), code);
