@@ -25,12 +25,17 @@ plinth::unique_local_memory work_directory_descriptor() {
   return plinth::unique_local_memory(descriptor);
 }
 
-bool create_directory(const std::wstring& path, void* descriptor) {
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+}  // namespace
+
+bool directory_creator::create(const std::wstring& path, void* security_descriptor) const {
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, security_descriptor, FALSE};
   return CreateDirectoryW(path.c_str(), &attributes) != 0;
 }
 
-}  // namespace
+const directory_creator& system_directory_creator() {
+  static const directory_creator creator;
+  return creator;
+}
 
 plinth::result<std::wstring> read_temp_path() {
   // The wide call: the narrow one maps a name the code page cannot hold to a look-alike ("Ŝam"
@@ -58,8 +63,8 @@ held_directory make_work_directory(bool silent) {
   return make_work_directory_in(temp.value_or(L""), random_work_directory_number(*bits), silent);
 }
 
-held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent, int tries,
-                                      const directory_creator& create) {
+held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent,
+                                      const directory_creator& creator) {
   std::wstring temp = temp_path;
   if (temp.empty()) {
     show_message(silent, messages::no_temp_path_text, messages::no_temp_path_caption);
@@ -77,12 +82,12 @@ held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_
   if (!temp_location) return {};
 
   std::int32_t number = first_number;
-  for (int attempt = 0; attempt < tries; ++attempt, number = next_work_directory_number(number)) {
+  for (int attempt = 0; attempt < work_directory_tries; ++attempt, number = next_work_directory_number(number)) {
     // The name is ASCII ("TVN", digits, a minus sign), the same in every code page.
     const std::string narrow_name = work_directory_name(number);
     const std::wstring name(narrow_name.begin(), narrow_name.end());
     const std::wstring work = temp + name;
-    if (!(create ? create(work, descriptor.get()) : create_directory(work, descriptor.get()))) {
+    if (!creator.create(work, descriptor.get())) {
       // Only a taken name is worth another try; anything else fails for every name alike.
       if (GetLastError() != ERROR_ALREADY_EXISTS) break;
       continue;
@@ -103,11 +108,4 @@ void leave_work_directory(held_directory& work_directory) {
   windows_tree_file_system file_system(work_directory.location());
   remove_tree_contents(work_directory.path(), file_system);
   work_directory.remove();
-}
-
-bool remove_tree(const std::wstring& path) {
-  const std::optional<file_location> location = directory_location(path);
-  if (!location) return false;
-  windows_tree_file_system file_system(*location);
-  return remove_tree(path, file_system);
 }
