@@ -54,7 +54,7 @@ tail_search_result find_archive_tail(input_file& file, std::uint32_t from) {
       result.found = true;
       result.end = block_start + static_cast<std::uint32_t>(found) + marker_size +
                    static_cast<std::uint32_t>(record_format::overhead);
-      // A failed move shows in the reading of the record, which starts here.
+      // The answer stands either way: the reading of the record verifies what it finds there.
       (void)move_to(file, result.end);
       return result;
     }
