@@ -10,16 +10,11 @@ class bounded_input_file : public input_file {
  public:
   bounded_input_file(input_file& file, std::uint32_t end) : m_file(file), m_end(end) {}
 
-  bool move(std::int32_t distance, origin from) override;
-  bool read(void* buffer, std::uint32_t size) override;
+  plinth::result<void> move(std::int32_t distance, origin from) override;
+  plinth::result<void> read(void* buffer, std::uint32_t size) override;
   std::uint32_t position() const override { return m_file.position(); }
-  os_error error() const override { return m_own_error ? m_error : m_file.error(); }
 
  private:
-  bool fail(os_error error);
-
   input_file& m_file;
   std::uint32_t m_end;
-  bool m_own_error = false;  // the last failure was this view's, not the file's
-  os_error m_error = 0;
 };

@@ -54,8 +54,10 @@ class extraction : public archive_observer {
     const bool refused = !is_extractable_file_name(entry.text);
     if (refused) {
       error = invalid_name_error();
+    } else if (plinth::result<std::unique_ptr<output_file>> created = m_files.create(target)) {
+      out = std::move(*created);
     } else {
-      out = m_files.create(target, error);
+      error = created.error();
     }
     const content_reading reading = content.read(out.get());
     if (reading.status != record_status::intact) {
@@ -68,11 +70,11 @@ class extraction : public archive_observer {
     if (!reading.written) {
       // A partly written program must not stay behind to be started by anyone.
       discard(out, target);
-      return failed(extraction_stop::file_failed, target, reading.write_error);
+      return failed(extraction_stop::file_failed, target, reading.written.error());
     }
-    if (!out->finish(error)) {
+    if (const plinth::result<void> finished = out->finish(); !finished) {
       discard(out, target);
-      return failed(extraction_stop::file_failed, target, error);
+      return failed(extraction_stop::file_failed, target, finished.error());
     }
     return true;
   }
@@ -154,8 +156,7 @@ extraction_result unopened_package(const std::string& archive_path, os_error err
 extraction_result extract_archive(const std::string& archive_path, const std::string& destination,
                                   variable_table& table, failure_reporter& reporter, output_file_system& files,
                                   text_bound* bound, extraction_listener* listener) {
-  os_error error = 0;
-  const std::unique_ptr<input_file> archive = open_input_file(archive_path, error);
-  if (!archive) return unopened_package(archive_path, error, reporter);
-  return extract_archive(*archive, archive_path, destination, table, reporter, files, bound, listener);
+  const plinth::result<std::unique_ptr<input_file>> archive = open_input_file(archive_path);
+  if (!archive) return unopened_package(archive_path, archive.error(), reporter);
+  return extract_archive(**archive, archive_path, destination, table, reporter, files, bound, listener);
 }

@@ -7,21 +7,19 @@
 #include <string>
 
 #include "archive/os_error.hpp"
+#include "plinth/result.hpp"
 
 class output_file {
  public:
   virtual ~output_file() = default;
 
-  // Writes all `size` bytes. A system failure, or a write that makes no progress, answers false
-  // with the code in `error`.
-  virtual bool write(const void* data, std::size_t size, os_error& error) = 0;
+  // Writes all `size` bytes. A system failure fails with its code, a write that makes no
+  // progress with disk_full_error().
+  virtual plinth::result<void> write(const void* data, std::size_t size) = 0;
 
   // The content is complete. A file system that holds its files (held_output_files) keeps it
-  // from here on; false with `error` when it cannot.
-  virtual bool finish(os_error& error) {
-    (void)error;
-    return true;
-  }
+  // from here on, or fails when it cannot.
+  virtual plinth::result<void> finish() { return {}; }
 };
 
 class output_file_system {
@@ -29,8 +27,8 @@ class output_file_system {
   virtual ~output_file_system() = default;
 
   // Creates the file, replacing one of that name: generic write access, other openers may only
-  // read, attributes normal with the sequential-scan hint. Null with `error` set on failure.
-  virtual std::unique_ptr<output_file> create(const std::string& path, os_error& error) = 0;
+  // read, attributes normal with the sequential-scan hint.
+  virtual plinth::result<std::unique_ptr<output_file>> create(const std::string& path) = 0;
 
   // Deletes a file; a failure is ignored (there is nobody left to tell).
   virtual void remove(const std::string& path) = 0;
@@ -52,7 +50,7 @@ class held_output_files : public output_file_system {
   held_output_files(const held_output_files&) = delete;
   held_output_files& operator=(const held_output_files&) = delete;
 
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override;
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override;
   void remove(const std::string& path) override;
 
   // Lets every held file go.

@@ -37,7 +37,7 @@ class posix_input_file : public input_file {
  public:
   explicit posix_input_file(int fd) : m_fd(fd) {}
 
-  bool move(std::int32_t distance, origin from) override {
+  plinth::result<void> move(std::int32_t distance, origin from) override {
     std::int64_t base = m_position;
     if (from == origin::end) {
       struct stat status;
@@ -49,10 +49,10 @@ class posix_input_file : public input_file {
     if (target > record_format::max_position) return fail(EOVERFLOW);
     if (::lseek(m_fd.get(), static_cast<off_t>(target), SEEK_SET) < 0) return fail(errno);
     m_position = static_cast<std::uint32_t>(target);
-    return true;
+    return {};
   }
 
-  bool read(void* buffer, std::uint32_t size) override {
+  plinth::result<void> read(void* buffer, std::uint32_t size) override {
     char* bytes = static_cast<char*>(buffer);
     while (size > 0) {
       const ssize_t got = ::read(m_fd.get(), bytes, size);
@@ -63,22 +63,20 @@ class posix_input_file : public input_file {
       size -= static_cast<std::uint32_t>(got);
       m_position += static_cast<std::uint32_t>(got);
     }
-    return true;
+    return {};
   }
 
   std::uint32_t position() const override { return m_position; }
-  os_error error() const override { return m_error; }
 
  private:
-  bool fail(int code) {
-    m_error = static_cast<os_error>(code);
+  // The code is left in errno too, as a failed call would.
+  static plinth::failure fail(int code) {
     errno = code;
-    return false;
+    return plinth::failure{static_cast<os_error>(code)};
   }
 
   file_descriptor m_fd;
   std::uint32_t m_position = 0;
-  os_error m_error = 0;
 };
 
 class posix_output_file : public output_file {
@@ -87,22 +85,19 @@ class posix_output_file : public output_file {
   posix_output_file(int fd, std::string path, held_output_files::holding& holding)
       : m_fd(fd), m_path(std::move(path)), m_holding(&holding) {}
 
-  bool write(const void* data, std::size_t size, os_error& error) override {
+  plinth::result<void> write(const void* data, std::size_t size) override {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
       const ssize_t written = ::write(m_fd.get(), bytes, size);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        error = static_cast<os_error>(written < 0 ? errno : ENOSPC);
-        return false;
-      }
+      if (written <= 0) return plinth::failure{static_cast<os_error>(written < 0 ? errno : ENOSPC)};
       bytes += written;
       size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return {};
   }
 
-  bool finish(os_error& error) override;
+  plinth::result<void> finish() override;
 
  private:
   file_descriptor m_fd;
@@ -110,18 +105,13 @@ class posix_output_file : public output_file {
   held_output_files::holding* m_holding = nullptr;  // where the file is kept once finished
 };
 
-// Never through a link: what is written must be the plain file of that name.
-int create_file(const std::string& path, os_error& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) error = static_cast<os_error>(errno);
-  return fd;
-}
-
 class posix_output_file_system : public output_file_system {
  public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    const int fd = create_file(path, error);
-    return fd < 0 ? nullptr : std::make_unique<posix_output_file>(fd);
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
+    // Never through a link: what is written must be the plain file of that name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return plinth::failure{static_cast<os_error>(errno)};
+    return std::make_unique<posix_output_file>(fd);
   }
 
   void remove(const std::string& path) override { ::unlink(path.c_str()); }
@@ -135,35 +125,27 @@ class held_output_files::holding {
   std::map<std::string, file_descriptor> files;
 };
 
-bool posix_output_file::finish(os_error& error) {
-  if (!m_holding) return true;
+plinth::result<void> posix_output_file::finish() {
+  if (!m_holding) return {};
   struct stat written, reopened;
   const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    error = static_cast<os_error>(errno);
-    return false;
-  }
+  if (fd < 0) return plinth::failure{static_cast<os_error>(errno)};
   file_descriptor reader(fd);
   if (::fstat(m_fd.get(), &written) != 0 || ::fstat(fd, &reopened) != 0 || written.st_dev != reopened.st_dev ||
-      written.st_ino != reopened.st_ino) {
-    error = EBADMSG;
-    return false;
-  }
+      written.st_ino != reopened.st_ino)
+    return plinth::failure{EBADMSG};
   m_holding->files.erase(m_path);
   m_holding->files.emplace(m_path, std::move(reader));
-  return true;
+  return {};
 }
 
 held_output_files::held_output_files() : m_holding(std::make_unique<holding>()) {}
 held_output_files::~held_output_files() = default;
 
-std::unique_ptr<output_file> held_output_files::create(const std::string& path, os_error& error) {
+plinth::result<std::unique_ptr<output_file>> held_output_files::create(const std::string& path) {
   if (m_holding->files.erase(path) != 0) ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
-    error = static_cast<os_error>(errno);
-    return nullptr;
-  }
+  if (fd < 0) return plinth::failure{static_cast<os_error>(errno)};
   return std::make_unique<posix_output_file>(fd, path, *m_holding);
 }
 
@@ -174,12 +156,9 @@ void held_output_files::remove(const std::string& path) {
 
 void held_output_files::release() { m_holding->files.clear(); }
 
-std::unique_ptr<input_file> open_input_file(const std::string& path, os_error& error) {
+plinth::result<std::unique_ptr<input_file>> open_input_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = static_cast<os_error>(errno);
-    return nullptr;
-  }
+  if (fd < 0) return plinth::failure{static_cast<os_error>(errno)};
   return std::make_unique<posix_input_file>(fd);
 }
 

@@ -28,10 +28,10 @@ class prefix_keeper : public output_file {
  public:
   prefix_keeper(std::string& held, std::uint32_t limit) : m_held(held), m_limit(limit) {}
 
-  bool write(const void* data, std::size_t size, os_error&) override {
+  plinth::result<void> write(const void* data, std::size_t size) override {
     const std::size_t room = m_limit - m_held.size();
     m_held.append(static_cast<const char*>(data), std::min(size, room));
-    return true;
+    return {};
   }
 
  private:
@@ -78,7 +78,7 @@ content_reading read_content(input_file& file, const located_record& record, out
     const std::uint32_t piece = std::min(left, block_size);
     if (!file.read(buffer.data(), piece)) return reading;
     digest.update(buffer.data(), piece);
-    if (out && reading.written) reading.written = out->write(buffer.data(), piece, reading.write_error);
+    if (out && reading.written) reading.written = out->write(buffer.data(), piece);
     left -= piece;
   }
   if (digest.digest() != record.stored_digest) {

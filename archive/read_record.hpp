@@ -30,8 +30,8 @@ struct located_record {
 // How a content read in one pass went.
 struct content_reading {
   record_status status = record_status::unreadable;
-  bool written = true;   // every block reached the output (when there was one)
-  os_error write_error = 0;  // the first failed write's code
+  // Every block reached the output (when there was one), or the first failed write's code.
+  plinth::result<void> written;
 };
 
 // What is known of a text record held only in part (see load_text).

@@ -30,12 +30,12 @@ class recorded_output_files::recorded_file : public output_file {
   recorded_file(std::unique_ptr<output_file> file, std::string name, extracted_files& finished)
       : m_file(std::move(file)), m_name(std::move(name)), m_finished(finished) {}
 
-  bool write(const void* data, std::size_t size, os_error& error) override { return m_file->write(data, size, error); }
+  plinth::result<void> write(const void* data, std::size_t size) override { return m_file->write(data, size); }
 
-  bool finish(os_error& error) override {
-    if (!m_file->finish(error)) return false;
-    m_finished.add(m_name);
-    return true;
+  plinth::result<void> finish() override {
+    plinth::result<void> finished = m_file->finish();
+    if (finished) m_finished.add(m_name);
+    return finished;
   }
 
  private:
@@ -51,13 +51,13 @@ std::string recorded_output_files::name_of(const std::string& path) const {
   return path.compare(0, m_destination.size(), m_destination) == 0 ? path.substr(m_destination.size()) : path;
 }
 
-std::unique_ptr<output_file> recorded_output_files::create(const std::string& path, os_error& error) {
+plinth::result<std::unique_ptr<output_file>> recorded_output_files::create(const std::string& path) {
   // A file of that name being made again is not complete until this one is.
   const std::string name = name_of(path);
   m_finished.remove(name);
-  std::unique_ptr<output_file> file = m_files.create(path, error);
+  plinth::result<std::unique_ptr<output_file>> file = m_files.create(path);
   if (!file) return file;
-  return std::make_unique<recorded_file>(std::move(file), name, m_finished);
+  return std::make_unique<recorded_file>(std::move(*file), name, m_finished);
 }
 
 void recorded_output_files::remove(const std::string& path) {

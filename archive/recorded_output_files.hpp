@@ -28,7 +28,7 @@ class recorded_output_files : public output_file_system {
  public:
   recorded_output_files(output_file_system& files, std::string destination);
 
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override;
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override;
   void remove(const std::string& path) override;
 
   const extracted_files& finished() const { return m_finished; }

@@ -33,9 +33,11 @@ class header_reader {
       region.error = end_of_file_error();
       return false;
     }
-    if (!move_to(m_file, static_cast<std::uint32_t>(offset)) || !m_file.read(bytes.data(), size)) {
+    plinth::result<void> done = move_to(m_file, static_cast<std::uint32_t>(offset));
+    if (done) done = m_file.read(bytes.data(), size);
+    if (!done) {
       region.fault = region_fault::unreadable_headers;
-      region.error = m_file.error();
+      region.error = done.error();
       return false;
     }
     return true;
@@ -55,9 +57,9 @@ signed_region& fail(signed_region& region, region_fault fault) {
 
 signed_region find_signed_region(input_file& file) {
   signed_region region;
-  if (!file.move(0, input_file::origin::end)) {
+  if (const plinth::result<void> moved = file.move(0, input_file::origin::end); !moved) {
     region.fault = region_fault::unreadable_headers;
-    region.error = file.error();
+    region.error = moved.error();
     return region;
   }
   region.file_size = file.position();

@@ -20,16 +20,16 @@ constexpr std::uint32_t marker_size = static_cast<std::uint32_t>(record_format::
 constexpr std::uint32_t lowest_window = marker_size + 1;
 constexpr std::uint32_t block_size = 64 * 1024;
 
-tail_search_result failed(const input_file& file) {
+tail_search_result failed(const plinth::result<void>& step) {
   tail_search_result result;
-  result.error = file.error();
+  result.error = step.error();
   return result;
 }
 
 }  // namespace
 
 tail_search_result find_archive_tail(input_file& file, std::uint32_t from) {
-  if (!file.move(0, input_file::origin::end)) return failed(file);
+  if (const plinth::result<void> moved = file.move(0, input_file::origin::end); !moved) return failed(moved);
   const std::uint32_t size = file.position();
   const std::uint32_t lowest = std::max(lowest_window, from);
   // No window: the first move back 23 would fail (size < 23) or reach 22 or less.
@@ -42,7 +42,9 @@ tail_search_result find_archive_tail(input_file& file, std::uint32_t from) {
     const std::uint32_t block_start =
         block_end - lowest > block.size() ? block_end - static_cast<std::uint32_t>(block.size()) : lowest;
     const std::uint32_t length = block_end - block_start;
-    if (!move_to(file, block_start) || !file.read(block.data(), length)) return failed(file);
+    plinth::result<void> step = move_to(file, block_start);
+    if (step) step = file.read(block.data(), length);
+    if (!step) return failed(step);
     const std::size_t found = std::string_view(block.data(), length).rfind(marker);
     if (found != std::string_view::npos) {
       // Where the search stands after reading the matching window, then past the length and
@@ -52,7 +54,8 @@ tail_search_result find_archive_tail(input_file& file, std::uint32_t from) {
       result.found = true;
       result.end = block_start + static_cast<std::uint32_t>(found) + marker_size +
                    static_cast<std::uint32_t>(record_format::overhead);
-      move_to(file, result.end);
+      // The answer stands either way: the reading of the record verifies what it finds there.
+      (void)move_to(file, result.end);
       return result;
     }
     if (block_start == lowest) return {};

@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include "config/system_calls.hpp"
+
 namespace config {
 
 // Loads string 2001 as the suite name and 2002 as the product name, then runs init. Throws as
 // those two do; a failure leaves the values after it empty.
-void bootstrap(HINSTANCE module);
+// The system is asked through `calls`.
+void bootstrap(HINSTANCE module, const system_calls& calls = real_system_calls());
 
 // The string resource id of the module, at most 259 characters (longer ones are cut). Throws
 // plinth::exception "resource string <id> is not found".
@@ -20,13 +23,13 @@ std::wstring load_resource_string(HINSTANCE module, int id);
 // names. A null module stands for the process's executable and also prepares crash dumps
 // (init_dumps). Throws plinth::exception_w when the module path or the machine-wide data folder
 // cannot be found, and the file-system error of init_dumps.
-void init(HINSTANCE module);
+void init(HINSTANCE module, const system_calls& calls = real_system_calls());
 
 // Creates the user product directory's "Dumps" folder (with the folders above it) and installs
 // the crash-dump handler for the module's file name there, its removal registered at exit once
 // per process. Throws boost::filesystem::filesystem_error, and the conversion errors of
 // plinth::unicode when the path does not fit the ANSI code page.
-void init_dumps();
+void init_dumps(const system_calls& calls = real_system_calls());
 
 // Copies of the values; empty before the bootstrap. Every directory ends with one backslash.
 std::wstring suite_name();

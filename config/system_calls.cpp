@@ -6,10 +6,19 @@
 
 namespace config {
 
-system_calls& calls() {
-  static system_calls table = {&GetModuleFileNameW, &SHGetFolderPathW,
-                               [](void (*function)()) { return std::atexit(function); }};
-  return table;
+DWORD system_calls::module_file_name(HMODULE module, LPWSTR buffer, DWORD capacity) const {
+  return GetModuleFileNameW(module, buffer, capacity);
+}
+
+HRESULT system_calls::folder_path(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) const {
+  return SHGetFolderPathW(owner, folder, token, flags, path);
+}
+
+int system_calls::at_exit(void (*function)()) const { return std::atexit(function); }
+
+const system_calls& real_system_calls() {
+  static const system_calls calls;
+  return calls;
 }
 
 }  // namespace config

@@ -28,11 +28,8 @@ bool creatable(const std::string& path) { return path.compare(0, destination.siz
 
 class memory_files : public output_file_system {
  public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    if (!creatable(path)) {
-      error = 5;
-      return nullptr;
-    }
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
+    if (!creatable(path)) return plinth::failure{5};
     files[path].clear();
     return std::make_unique<file>(files[path]);
   }
@@ -44,9 +41,9 @@ class memory_files : public output_file_system {
   class file : public output_file {
    public:
     explicit file(std::string& bytes) : m_bytes(bytes) {}
-    bool write(const void* data, std::size_t size, os_error&) override {
+    plinth::result<void> write(const void* data, std::size_t size) override {
       m_bytes.append(static_cast<const char*>(data), size);
-      return true;
+      return {};
     }
 
    private:

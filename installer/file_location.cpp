@@ -15,16 +15,15 @@ std::wstring with_separator(const std::wstring& path) {
 }  // namespace
 
 std::optional<file_location> location_of(void* handle) {
-  plinth::file_facts facts;
-  unsigned long error = 0;
-  if (!plinth::facts_of(handle, facts, error)) return std::nullopt;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(handle);
+  if (!facts) return std::nullopt;
   // A path on a volume is at most 32,767 characters; the buffer holds that and the length field.
   std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
   if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
     return std::nullopt;
   const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
   file_location location;
-  location.volume = facts.identity.volume;
+  location.volume = facts->identity.volume;
   location.path.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
   while (location.path.size() > 1 && location.path.back() == L'\\') location.path.pop_back();
   if (location.path.empty() || location.path.front() != L'\\') return std::nullopt;

@@ -12,10 +12,9 @@ constexpr DWORD open_directory = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REP
 
 // The identity of a plain directory (neither a reparse point nor a file); false for anything else.
 bool directory_identity(HANDLE handle, plinth::file_identity& identity) {
-  plinth::file_facts facts;
-  unsigned long error = 0;
-  if (!plinth::facts_of(handle, facts, error) || !facts.directory || facts.reparse_point) return false;
-  identity = facts.identity;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(handle);
+  if (!facts || !facts->directory || facts->reparse_point) return false;
+  identity = facts->identity;
   return true;
 }
 
@@ -55,8 +54,8 @@ std::optional<file_location> directory_location(const std::wstring& path) {
   const plinth::unique_handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  plinth::file_facts facts;
-  unsigned long error = 0;
-  if (!handle || !plinth::facts_of(handle.get(), facts, error) || !facts.directory) return std::nullopt;
+  if (!handle) return std::nullopt;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(handle.get());
+  if (!facts || !facts->directory) return std::nullopt;
   return location_of(handle.get());
 }

@@ -11,11 +11,11 @@
 static_assert(sizeof(SHELLEXECUTEINFOW) == 60, "the launch record of 32-bit Windows");
 #endif
 
-launch_outcome launch_payload(const std::string& file, const std::string& parameters,
-                              const std::string& start_directory, bool silent, bool log_ready,
-                              const std::wstring& product_name) {
-  return launch_payload(file, parameters, start_directory, silent, log_ready, product_name,
-                        [](SHELLEXECUTEINFOW* info) { return ShellExecuteExW(info); });
+BOOL shell_launcher::execute(SHELLEXECUTEINFOW* info) const { return ShellExecuteExW(info); }
+
+const shell_launcher& system_shell() {
+  static const shell_launcher shell;
+  return shell;
 }
 
 namespace {
@@ -29,7 +29,7 @@ launch_outcome failed(bool silent, const char* text, const char* caption) {
 
 launch_outcome launch_payload(const std::string& file, const std::string& parameters,
                               const std::string& start_directory, bool silent, bool log_ready,
-                              const std::wstring& product_name, const shell_execute_function& shell_execute) {
+                              const std::wstring& product_name, const shell_launcher& shell) {
   if (log_ready) {
     plinth::log::writef("");
     plinth::log::write_w(product_name);
@@ -65,7 +65,7 @@ launch_outcome launch_payload(const std::string& file, const std::string& parame
   info.lpDirectory = wide_directory.c_str();
   info.nShow = SW_SHOWNORMAL;
 
-  if (!shell_execute(&info)) return failed(silent, messages::spawn_failed_text, messages::spawn_failed_caption);
+  if (!shell.execute(&info)) return failed(silent, messages::spawn_failed_text, messages::spawn_failed_caption);
   if (info.hProcess == nullptr) {
     // Nothing to wait on and nothing failed: the file went to a program that was already running.
     if (log_ready) plinth::log::writef("Handed to a running program, not waited for; the work directory stays for it");

@@ -3,11 +3,18 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <functional>
 #include <string>
 
-// The shell's launch call; tests put a stand-in in its place.
-using shell_execute_function = std::function<BOOL(SHELLEXECUTEINFOW* info)>;
+// The shell's launch call. Tests derive a stand-in (a launch that fails, a process handle that
+// cannot be waited on, a hand-over to a running program) and pass it in.
+class shell_launcher {
+ public:
+  virtual ~shell_launcher() = default;
+  // ShellExecuteExW.
+  virtual BOOL execute(SHELLEXECUTEINFOW* info) const;
+};
+// The system's own.
+const shell_launcher& system_shell();
 
 struct launch_outcome {
   int exit_code = 1;
@@ -25,9 +32,4 @@ struct launch_outcome {
 // an empty line, the product name, "File: ...", "Parameters: ...", an empty line.
 launch_outcome launch_payload(const std::string& file, const std::string& parameters,
                               const std::string& start_directory, bool silent, bool log_ready,
-                              const std::wstring& product_name);
-
-// The same with the given launch call in place of ShellExecuteExW.
-launch_outcome launch_payload(const std::string& file, const std::string& parameters,
-                              const std::string& start_directory, bool silent, bool log_ready,
-                              const std::wstring& product_name, const shell_execute_function& shell_execute);
+                              const std::wstring& product_name, const shell_launcher& shell = system_shell());

@@ -49,10 +49,10 @@ template <class open_call>
 std::optional<plinth::file_identity> directory_identity(const open_call& open) {
   const plinth::unique_handle handle(open(FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  plinth::file_facts facts;
-  unsigned long error = 0;
-  if (!handle || !plinth::facts_of(handle.get(), facts, error) || !facts.directory) return std::nullopt;
-  return facts.identity;
+  if (!handle) return std::nullopt;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(handle.get());
+  if (!facts || !facts->directory) return std::nullopt;
+  return facts->identity;
 }
 
 }  // namespace

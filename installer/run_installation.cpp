@@ -35,7 +35,7 @@ constexpr char log_base_name[] = "Kestor";
 // temporary directory has no narrow name that leads there and nowhere else.
 bool open_log() {
   try {
-    const std::optional<std::string> temp = narrow_directory_path(read_temp_path().path);
+    const std::optional<std::string> temp = narrow_directory_path(read_temp_path().value_or(L""));
     if (!temp) return false;
     std::unique_ptr<plinth::log::file> listener(new plinth::log::file(*temp + log_base_name));
     plinth::log::attach(listener.get());

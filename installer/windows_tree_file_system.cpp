@@ -32,10 +32,9 @@ bool windows_tree_file_system::delete_inside(const std::wstring& path, bool dire
                                                 OPEN_EXISTING,
                                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!entry) return false;
-  plinth::file_facts facts;
-  unsigned long error = 0;
   // A name that turned from a directory into a file or back since the listing is left alone.
-  if (!plinth::facts_of(entry.get(), facts, error) || facts.directory != directory) return false;
+  const plinth::result<plinth::file_facts> facts = plinth::facts_of(entry.get());
+  if (!facts || facts->directory != directory) return false;
   const std::optional<file_location> location = location_of(entry.get());
   // The directory itself may go too, once it is empty.
   if (!location || !(lies_inside(*location, m_confined_to) || (directory && same_location(*location, m_confined_to))))

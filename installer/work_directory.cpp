@@ -25,39 +25,46 @@ plinth::unique_local_memory work_directory_descriptor() {
   return plinth::unique_local_memory(descriptor);
 }
 
-bool create_directory(const std::wstring& path, void* descriptor) {
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+}  // namespace
+
+bool directory_creator::create(const std::wstring& path, void* security_descriptor) const {
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, security_descriptor, FALSE};
   return CreateDirectoryW(path.c_str(), &attributes) != 0;
 }
 
-}  // namespace
+const directory_creator& system_directory_creator() {
+  static const directory_creator creator;
+  return creator;
+}
 
-temp_path read_temp_path() {
+plinth::result<std::wstring> read_temp_path() {
   // The wide call: the narrow one maps a name the code page cannot hold to a look-alike ("Ŝam"
   // becomes "Sam", another directory) or to "?".
-  temp_path temp;
-  temp.path = plinth::read_sized_string<wchar_t>([&temp](std::uint32_t size, wchar_t* buffer) {
+  DWORD error = 0;
+  std::wstring path = plinth::read_sized_string<wchar_t>([&error](std::uint32_t size, wchar_t* buffer) {
     const DWORD length = GetTempPathW(size, buffer);
-    temp.error = length == 0 ? GetLastError() : 0;
+    error = length == 0 ? GetLastError() : 0;
     return static_cast<std::uint32_t>(length);
   });
-  if (temp.path.empty() && temp.error == 0) temp.error = ERROR_INSUFFICIENT_BUFFER;
-  return temp;
+  if (!path.empty()) return path;
+  // A path that keeps growing between the calls is given up after a few rounds.
+  return plinth::failure{error != 0 ? error : static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)};
 }
 
 held_directory make_work_directory(bool silent) {
   // Names drawn from the clock can be planted in advance; random ones cannot.
-  const temp_path temp = read_temp_path();
+  const plinth::result<std::wstring> temp = read_temp_path();
   // A path too long for the call is no failure to get one: the run refuses rather than move to
   // the C:\Temp that every user of the machine shares.
-  if (temp.error == ERROR_FILENAME_EXCED_RANGE) return {};
+  if (!temp && temp.error() == ERROR_FILENAME_EXCED_RANGE) return {};
   const std::optional<std::uint32_t> bits = system_random_bits();
   if (!bits) return {};
-  return make_work_directory_in(temp.path, random_work_directory_number(*bits), silent);
+  // Without a temporary directory the work directory goes to the fall-back.
+  return make_work_directory_in(temp.value_or(L""), random_work_directory_number(*bits), silent);
 }
 
-held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent, int tries,
-                                      const directory_creator& create) {
+held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent,
+                                      const directory_creator& creator) {
   std::wstring temp = temp_path;
   if (temp.empty()) {
     show_message(silent, messages::no_temp_path_text, messages::no_temp_path_caption);
@@ -75,12 +82,12 @@ held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_
   if (!temp_location) return {};
 
   std::int32_t number = first_number;
-  for (int attempt = 0; attempt < tries; ++attempt, number = next_work_directory_number(number)) {
+  for (int attempt = 0; attempt < work_directory_tries; ++attempt, number = next_work_directory_number(number)) {
     // The name is ASCII ("TVN", digits, a minus sign), the same in every code page.
     const std::string narrow_name = work_directory_name(number);
     const std::wstring name(narrow_name.begin(), narrow_name.end());
     const std::wstring work = temp + name;
-    if (!(create ? create(work, descriptor.get()) : create_directory(work, descriptor.get()))) {
+    if (!creator.create(work, descriptor.get())) {
       // Only a taken name is worth another try; anything else fails for every name alike.
       if (GetLastError() != ERROR_ALREADY_EXISTS) break;
       continue;
@@ -101,11 +108,4 @@ void leave_work_directory(held_directory& work_directory) {
   windows_tree_file_system file_system(work_directory.location());
   remove_tree_contents(work_directory.path(), file_system);
   work_directory.remove();
-}
-
-bool remove_tree(const std::wstring& path) {
-  const std::optional<file_location> location = directory_location(path);
-  if (!location) return false;
-  windows_tree_file_system file_system(*location);
-  return remove_tree(path, file_system);
 }

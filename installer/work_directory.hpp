@@ -2,18 +2,14 @@
 // The run's own directory under the user's temporary directory: made fresh at the start, held
 // for the length of the run, left and deleted at the end.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "installer/held_directory.hpp"
+#include "plinth/result.hpp"
 
 // The user's temporary directory as the system reports it (normally with a trailing backslash),
-// read whole however long it is; empty, with the system's error code, when the call fails.
-struct temp_path {
-  std::wstring path;
-  unsigned long error = 0;
-};
-temp_path read_temp_path();
+// read whole however long it is.
+plinth::result<std::wstring> read_temp_path();
 
 // How many names make_work_directory tries before it gives up.
 constexpr int work_directory_tries = 1000;
@@ -28,20 +24,25 @@ constexpr int work_directory_tries = 1000;
 // passed over for the next number. Holds nothing when no such directory could be made.
 held_directory make_work_directory(bool silent);
 
-// Creates one directory with a security descriptor (a SECURITY_DESCRIPTOR*); false with the
-// thread's last error set on failure, as CreateDirectoryW.
-using directory_creator = std::function<bool(const std::wstring& path, void* security_descriptor)>;
+// The creation of one directory. Tests derive a stand-in (names taken, or swapped for something
+// else right after their creation) and pass it in.
+class directory_creator {
+ public:
+  virtual ~directory_creator() = default;
+  // CreateDirectoryW with a security descriptor (a SECURITY_DESCRIPTOR*): false with the thread's
+  // last error set on failure.
+  virtual bool create(const std::wstring& path, void* security_descriptor) const;
+};
+// The system's own.
+const directory_creator& system_directory_creator();
 
-// The same in the given temporary directory (empty: none), starting at the given number, trying
-// at most `tries` names, creating each with `create`.
+// The same in the given temporary directory (empty: none), starting at the given number, creating
+// each name with `creator`.
 held_directory make_work_directory_in(const std::wstring& temp_path, std::int32_t first_number, bool silent,
-                                      int tries = work_directory_tries,
-                                      const directory_creator& create = {});
+                                      const directory_creator& creator = system_directory_creator());
 
 // Moves the current directory to the work directory's parent, deletes everything in the work
 // directory as far as possible and then the directory itself, through held_directory::remove;
 // failures are ignored. Only what lies inside the work directory is deleted.
 void leave_work_directory(held_directory& work_directory);
 
-// remove_tree over the Windows file system, confined to the directory at `path`.
-bool remove_tree(const std::wstring& path);

@@ -46,44 +46,51 @@ DWORD full_long_path(const std::wstring& path, std::wstring& full) {
 
 plain_file_fault examine(HANDLE file, const std::wstring& path, std::wstring& final_path, unsigned long& error) {
   if (GetFileType(file) != FILE_TYPE_DISK) return plain_file_fault::not_a_plain_file;
-  file_facts facts;
-  if (!facts_of(file, facts, error)) return plain_file_fault::unverifiable;
-  if (facts.directory || facts.reparse_point) return plain_file_fault::not_a_plain_file;
-  if (facts.links != 1) return plain_file_fault::several_links;
+  const result<file_facts> facts = facts_of(file);
+  if (!facts) {
+    error = facts.error();
+    return plain_file_fault::unverifiable;
+  }
+  if (facts->directory || facts->reparse_point) return plain_file_fault::not_a_plain_file;
+  if (facts->links != 1) return plain_file_fault::several_links;
 
   // A link the system followed anyway (a file system whose links are no reparse points) shows
   // in the path of what was opened.
-  final_path = final_path_of(file, error);
+  result<std::wstring> opened = final_path_of(file);
+  if (!opened) {
+    error = opened.error();
+    return plain_file_fault::unverifiable;
+  }
+  final_path = std::move(*opened);
   std::wstring asked;
-  if (error == 0) error = full_long_path(path, asked);
+  error = full_long_path(path, asked);
   if (error != 0) return plain_file_fault::unverifiable;
   return same_path(asked, final_path) ? plain_file_fault::none : plain_file_fault::elsewhere;
 }
 
 }  // namespace
 
-bool facts_of(void* handle, file_facts& facts, unsigned long& error) {
+result<file_facts> facts_of(void* handle) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) {
-    error = GetLastError();
-    return false;
-  }
+  if (!GetFileInformationByHandle(handle, &information)) return failure{GetLastError()};
+  file_facts facts;
   facts.identity.volume = information.dwVolumeSerialNumber;
   facts.identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   facts.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   facts.reparse_point = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   facts.links = information.nNumberOfLinks;
-  return true;
+  return facts;
 }
 
-std::wstring final_path_of(void* handle, unsigned long& error) {
+result<std::wstring> final_path_of(void* handle) {
   std::wstring final_path;
-  error = path_from(
-      [&](wchar_t* buffer, DWORD size) {
-        return GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-      },
-      final_path);
-  return error == 0 ? without_verbatim_prefix(final_path) : std::wstring();
+  if (const DWORD error = path_from(
+          [&](wchar_t* buffer, DWORD size) {
+            return GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+          },
+          final_path))
+    return failure{error};
+  return without_verbatim_prefix(final_path);
 }
 
 bool same_path(const std::wstring& a, const std::wstring& b) {

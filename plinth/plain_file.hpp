@@ -9,6 +9,7 @@
 // Everything after the opening goes through that handle, never through the path again.
 #include <string>
 
+#include "plinth/result.hpp"
 #include "plinth/unique_handle.hpp"
 
 namespace plinth {
@@ -60,14 +61,12 @@ struct file_facts {
   bool plain() const { return !directory && !reparse_point && links == 1; }
 };
 
-// The facts of the file or directory open in `handle`; false, with the system's error code in
-// `error`, when they cannot be had.
-bool facts_of(void* handle, file_facts& facts, unsigned long& error);
+// The facts of the file or directory open in `handle`.
+result<file_facts> facts_of(void* handle);
 
 // The path the system reports for an open file or directory, in the form the path functions use
-// ("C:\dir\file", "\\server\share\file"); empty, with the system's error code in `error`, when
-// it cannot tell.
-std::wstring final_path_of(void* handle, unsigned long& error);
+// ("C:\dir\file", "\\server\share\file").
+result<std::wstring> final_path_of(void* handle);
 
 // Whether two paths are the same by the file systems' rule: ordinal, ignoring case.
 bool same_path(const std::wstring& a, const std::wstring& b);

@@ -9,7 +9,7 @@
 
 class discarded_files : public output_file_system {
  public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
     created.push_back(path);
     return std::make_unique<discarded_file>();
   }
@@ -20,6 +20,6 @@ class discarded_files : public output_file_system {
  private:
   class discarded_file : public output_file {
    public:
-    bool write(const void*, std::size_t, os_error&) override { return true; }
+    plinth::result<void> write(const void*, std::size_t) override { return {}; }
   };
 };

@@ -99,13 +99,13 @@ class noting_output_files : public output_file_system {
     std::uint64_t size = 0;
   };
 
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    std::unique_ptr<output_file> file = m_files.create(path, error);
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
+    plinth::result<std::unique_ptr<output_file>> file = m_files.create(path);
     if (!file) return file;
     // A second entry of the same name replaces the file the first one wrote.
     forget(path);
     m_written.push_back(written{path, 0});
-    return std::make_unique<counted_file>(std::move(file), m_written.back().size);
+    return std::make_unique<counted_file>(std::move(*file), m_written.back().size);
   }
 
   void remove(const std::string& path) override {
@@ -120,12 +120,12 @@ class noting_output_files : public output_file_system {
    public:
     counted_file(std::unique_ptr<output_file> file, std::uint64_t& size)
         : m_file(std::move(file)), m_size(size) {}
-    bool write(const void* data, std::size_t size, os_error& error) override {
-      if (!m_file->write(data, size, error)) return false;
-      m_size += size;
-      return true;
+    plinth::result<void> write(const void* data, std::size_t size) override {
+      plinth::result<void> wrote = m_file->write(data, size);
+      if (wrote) m_size += size;
+      return wrote;
     }
-    bool finish(os_error& error) override { return m_file->finish(error); }
+    plinth::result<void> finish() override { return m_file->finish(); }
 
    private:
     std::unique_ptr<output_file> m_file;
@@ -170,10 +170,9 @@ int extract_command(const arguments& args) {
   if (destination.back() != separator && destination.back() != '/') destination += separator;
   if (!overwrite) refuse_files_in_the_way(path, snapshot, destination);
 
-  os_error open_error = 0;
-  const std::unique_ptr<input_file> file = open_input_file(path, open_error);
+  const plinth::result<std::unique_ptr<input_file>> file = open_input_file(path);
   if (!file) {
-    tell(unopened_package(path, open_error, unshown_failures()));
+    tell(unopened_package(path, file.error(), unshown_failures()));
     return 1;
   }
   variable_table table;
@@ -182,7 +181,7 @@ int extract_command(const arguments& args) {
   extraction_result extraction;
   {
     progress_meter meter("extracting " + path, snapshot.size, snapshot.size);
-    progress_input_file archive(*file, meter);
+    progress_input_file archive(**file, meter);
     extraction = extract_archive(archive, path, destination, table, unshown_failures(), files, &texts);
   }
   // The meter has cleared its line.

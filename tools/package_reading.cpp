@@ -15,21 +15,20 @@ package_reading read_package(const std::string& path, const package_snapshot& sn
   package_reading reading;
   // The listing says what the stub would show; nothing is shown while reading.
   failure_reporter& failures = unshown_failures();
-  os_error error = 0;
-  const std::unique_ptr<input_file> file = open_input_file(path, error);
+  const plinth::result<std::unique_ptr<input_file>> file = open_input_file(path);
   discarded_files files;
   recorded_output_files recorded(files, std::string());
   text_bound texts(held_text_limit);
   if (!file) {
-    reading.extraction = unopened_package(path, error, failures);
+    reading.extraction = unopened_package(path, file.error(), failures);
   } else {
     progress_meter meter("reading " + path, snapshot.size, snapshot.size);
-    progress_input_file archive(*file, meter);
+    progress_input_file archive(**file, meter);
     reading.extraction =
         extract_archive(archive, path, std::string(), reading.values, failures, recorded, &texts, &listener);
     const signed_region& region = reading.extraction.location.region;
     if (region.trusted() && region.certificate_table)
-      reading.certificate_table = inspect_certificate_table(*file, *region.certificate_table);
+      reading.certificate_table = inspect_certificate_table(**file, *region.certificate_table);
   }
   reading.files = recorded.finished();
   confirm_package_unchanged(path, snapshot);
@@ -37,14 +36,13 @@ package_reading read_package(const std::string& path, const package_snapshot& sn
 }
 
 bool carries_archive(const std::string& path, signed_region& region, std::uint32_t& tail_end) {
-  os_error error = 0;
-  const std::unique_ptr<input_file> file = open_input_file(path, error);
+  const plinth::result<std::unique_ptr<input_file>> file = open_input_file(path);
   if (!file) return false;
-  const archive_location location = locate_archive(*file);
+  const archive_location location = locate_archive(**file);
   region = location.region;
   if (!location.found) return false;
   tail_end = location.tail_end;
-  bounded_input_file signed_part(*file, region.end);
+  bounded_input_file signed_part(**file, region.end);
   std::string content;
   return load_record(signed_part, content) == record_status::intact &&
          content == std::string(record_format::tail_marker, record_format::tail_marker_size);

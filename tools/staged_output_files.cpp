@@ -10,16 +10,14 @@ class staged_file : public output_file {
  public:
   explicit staged_file(std::unique_ptr<temporary_file> file) : m_file(std::move(file)) {}
 
-  bool write(const void* data, std::size_t size, os_error& error) override {
-    if (m_file->stream().write(static_cast<const char*>(data), static_cast<std::streamsize>(size))) return true;
-    error = m_file->error() ? m_file->error() : disk_full_error();
-    return false;
+  plinth::result<void> write(const void* data, std::size_t size) override {
+    if (m_file->stream().write(static_cast<const char*>(data), static_cast<std::streamsize>(size))) return {};
+    return plinth::failure{m_file->error() ? m_file->error() : disk_full_error()};
   }
 
-  bool finish(os_error& error) override {
-    if (m_file->finish()) return true;
-    error = m_file->error();
-    return false;
+  plinth::result<void> finish() override {
+    if (m_file->finish()) return {};
+    return plinth::failure{m_file->error()};
   }
 
  private:
@@ -28,10 +26,10 @@ class staged_file : public output_file {
 
 }  // namespace
 
-std::unique_ptr<output_file> staged_output_files::create(const std::string& path, os_error& error) {
-  std::unique_ptr<temporary_file> file = temporary_file::create(path, error);
-  if (!file) return nullptr;
-  return std::make_unique<staged_file>(std::move(file));
+plinth::result<std::unique_ptr<output_file>> staged_output_files::create(const std::string& path) {
+  plinth::result<std::unique_ptr<temporary_file>> file = temporary_file::create(path);
+  if (!file) return plinth::failure{file.error()};
+  return std::make_unique<staged_file>(std::move(*file));
 }
 
 void staged_output_files::remove(const std::string& path) { std::remove(path.c_str()); }

@@ -9,7 +9,7 @@
 
 class staged_output_files : public output_file_system {
  public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override;
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override;
   // Removes a file put in place earlier under `path` (a later entry of the same name that
   // fails takes the name away, as the stub's replacing creation would have).
   void remove(const std::string& path) override;

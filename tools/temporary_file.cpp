@@ -45,7 +45,7 @@ int close_descriptor(int descriptor) {
 
 }  // namespace
 
-bool temporary_file::open(const std::string& final_path, os_error& error) {
+plinth::result<void> temporary_file::open(const std::string& final_path) {
   m_final_path = final_path;
   // Beside the final file, so that the rename stays on one volume and cannot degrade to a copy.
   for (int attempt = 0; attempt < 8 && m_descriptor < 0; ++attempt) {
@@ -56,24 +56,24 @@ bool temporary_file::open(const std::string& final_path, os_error& error) {
     if (m_descriptor < 0 && errno != EEXIST) break;
   }
   if (m_descriptor < 0) {
-    error = last_os_error();
+    const os_error error = last_os_error();
     m_removal.reset();
     m_committed = true;  // nothing to remove
-    return false;
+    return plinth::failure{error};
   }
   m_buffer = std::make_unique<descriptor_output>(m_descriptor);
   m_stream.rdbuf(m_buffer.get());
-  return true;
+  return {};
 }
 
 temporary_file::temporary_file(const std::string& final_path) : m_stream(nullptr) {
-  os_error error = 0;
-  if (!open(final_path, error)) throw tool_error("cannot write '" + final_path + "': " + os_error_text(error));
+  if (const plinth::result<void> opened = open(final_path); !opened)
+    throw tool_error("cannot write '" + final_path + "': " + os_error_text(opened.error()));
 }
 
-std::unique_ptr<temporary_file> temporary_file::create(const std::string& final_path, os_error& error) {
+plinth::result<std::unique_ptr<temporary_file>> temporary_file::create(const std::string& final_path) {
   std::unique_ptr<temporary_file> file(new temporary_file());
-  if (!file->open(final_path, error)) return nullptr;
+  if (const plinth::result<void> opened = file->open(final_path); !opened) return plinth::failure{opened.error()};
   return file;
 }
 

@@ -8,14 +8,15 @@
 
 #include "tools/descriptor_output.hpp"
 #include "tools/interrupt_cleanup.hpp"
+#include "plinth/result.hpp"
 
 class temporary_file {
  public:
   // Creates the temporary file in the directory of `final_path`, new (never an existing file or
   // link). Throws tool_error naming `final_path` and the system's reason on failure.
   explicit temporary_file(const std::string& final_path);
-  // The same without throwing: null with the system's code in `error`.
-  static std::unique_ptr<temporary_file> create(const std::string& final_path, os_error& error);
+  // The same without throwing.
+  static plinth::result<std::unique_ptr<temporary_file>> create(const std::string& final_path);
   temporary_file(const temporary_file&) = delete;
   temporary_file& operator=(const temporary_file&) = delete;
   // Removes the temporary file unless it was committed.
@@ -35,7 +36,7 @@ class temporary_file {
 
  private:
   temporary_file() : m_stream(nullptr) {}
-  bool open(const std::string& final_path, os_error& error);
+  plinth::result<void> open(const std::string& final_path);
   void close();
 
   std::string m_final_path;

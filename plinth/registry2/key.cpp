@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "plinth/format.hpp"
-#include "plinth/registry2/system_calls.hpp"
 #include "plinth/unicode/convert.hpp"
 
 namespace plinth {
@@ -23,9 +22,9 @@ const DWORD expansion_capacity = 32768;
 std::string narrow(const std::wstring& name) { return unicode::to_narrow(name, CP_ACP, true); }
 
 // Read-write first; read-only only when exactly that was refused.
-LONG open_handle(HKEY parent, const wchar_t* path, HKEY* result) {
-  LONG status = calls().open_key(parent, path, 0, read_write_rights, result);
-  if (status == ERROR_ACCESS_DENIED) status = calls().open_key(parent, path, 0, read_rights, result);
+LONG open_handle(const system_calls& calls, HKEY parent, const wchar_t* path, HKEY* result) {
+  LONG status = calls.open_key(parent, path, 0, read_write_rights, result);
+  if (status == ERROR_ACCESS_DENIED) status = calls.open_key(parent, path, 0, read_rights, result);
   return status;
 }
 
@@ -33,9 +32,9 @@ LONG open_handle(HKEY parent, const wchar_t* path, HKEY* result) {
 // 0x80000002 sign-extended); it is shown as that number.
 int handle_number(HKEY handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 
-std::wstring expand(const std::wstring& name, const std::wstring& text) {
+std::wstring expand(const system_calls& calls, const std::wstring& name, const std::wstring& text) {
   std::wstring work(expansion_capacity, L'\0');
-  const DWORD needed = calls().expand_strings(text.c_str(), &work[0], expansion_capacity);
+  const DWORD needed = calls.expand_strings(text.c_str(), &work[0], expansion_capacity);
   // A result that does not fit is not in the work area, so it is an error like a failed call,
   // never a text cut at some arbitrary point. The terminator must also sit where the count says:
   // near the limit a system may cut the text short and still report its full length (seen under
@@ -53,25 +52,25 @@ std::wstring expand(const std::wstring& name, const std::wstring& text) {
 
 }  // namespace
 
-key::key(HKEY root) {
+key::key(HKEY root, const system_calls& calls) : m_calls(&calls) {
   HKEY handle = nullptr;
-  const LONG status = open_handle(root, nullptr, &handle);
+  const LONG status = open_handle(calls, root, nullptr, &handle);
   m_handle.reset(handle);
   if (status != ERROR_SUCCESS)
     throw key_error(sprintf_string("RegOpenKeyEx() failed: handle %i (%i)", handle_number(root), static_cast<int>(status)));
 }
 
-key::key(HKEY handle, adopt) : m_handle(handle) {}
+key::key(HKEY handle, const system_calls& calls, adopt) : m_handle(handle), m_calls(&calls) {}
 
 key::~key() = default;
 
 key key::open(const std::wstring& path) const {
   HKEY handle = nullptr;
-  const LONG status = open_handle(m_handle.get(), path.c_str(), &handle);
+  const LONG status = open_handle(*m_calls, m_handle.get(), path.c_str(), &handle);
   if (status != ERROR_SUCCESS)
     throw key_error(
         sprintf_string("RegOpenKeyEx() failed: key \"%s\" (%i)", narrow(path).c_str(), static_cast<int>(status)));
-  return key(handle, adopt());
+  return key(handle, *m_calls, adopt());
 }
 
 std::wstring key::get_string_w(const std::wstring& name) const {
@@ -79,7 +78,7 @@ std::wstring key::get_string_w(const std::wstring& name) const {
   DWORD size = 0;
   // Any failure of this query leaves the type at REG_NONE unless the system wrote one, and is then
   // reported as a missing value below.
-  if (calls().query_value(m_handle.get(), name.c_str(), nullptr, &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
+  if (m_calls->query_value(m_handle.get(), name.c_str(), nullptr, &type, nullptr, &size) == ERROR_FILE_NOT_FOUND)
     type = REG_NONE;
 
   if (type == REG_NONE) throw value_error(sprintf_string("Not found: value \"%s\"", narrow(name).c_str()));
@@ -91,7 +90,7 @@ std::wstring key::get_string_w(const std::wstring& name) const {
   // out of the text, which holds size / 2 characters.
   std::vector<BYTE> data(size == 0 ? 1 : size);
   DWORD count = size;
-  const LONG status = calls().query_value(m_handle.get(), name.c_str(), nullptr, nullptr, data.data(), &count);
+  const LONG status = m_calls->query_value(m_handle.get(), name.c_str(), nullptr, nullptr, data.data(), &count);
   // A value that grew in between reports ERROR_MORE_DATA with its new size: that is a size
   // mismatch, so the sizes are compared before the result.
   if (count != size)
@@ -106,7 +105,7 @@ std::wstring key::get_string_w(const std::wstring& name) const {
   // Only one terminator is dropped: a value stored with two keeps the second as part of its text.
   if (!text.empty() && text.back() == L'\0') text.pop_back();
 
-  if (type == REG_EXPAND_SZ) return expand(name, text);
+  if (type == REG_EXPAND_SZ) return expand(*m_calls, name, text);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "plinth/registry2/exceptions.hpp"
+#include "plinth/registry2/system_calls.hpp"
 #include "plinth/unique_resource.hpp"
 
 namespace plinth {
@@ -16,8 +17,9 @@ namespace registry2 {
 // callers. No registry view is forced: the process sees its default view.
 class key {
  public:
-  // A new handle to a predefined root key such as HKEY_LOCAL_MACHINE. Throws key_error.
-  explicit key(HKEY root);
+  // A new handle to a predefined root key such as HKEY_LOCAL_MACHINE, read through `calls`, as
+  // every key opened below it. Throws key_error.
+  explicit key(HKEY root, const system_calls& calls = real_system_calls());
   key(const key&) = delete;
   key& operator=(const key&) = delete;
   ~key();
@@ -37,9 +39,10 @@ class key {
 
  private:
   struct adopt {};
-  key(HKEY handle, adopt);
+  key(HKEY handle, const system_calls& calls, adopt);
 
   unique_key m_handle;
+  const system_calls* m_calls;
 };
 
 }  // namespace registry2

@@ -1,21 +1,26 @@
 #pragma once
-// The system calls through which the registry library reads, gathered in one table so that a test
-// can put stand-ins in their place: a refused write access, or a value that changes between two
-// queries, cannot be provoked on every test machine.
+// The system calls through which the registry library reads. A test derives stand-ins for what
+// cannot be provoked on every test machine (a refused write access, a value that changes between
+// two queries, an expansion that fails) and passes them to the root key; every key opened below
+// it uses the same.
 #include <windows.h>
 
 namespace plinth {
 namespace registry2 {
 
-struct system_calls {
-  LONG(WINAPI* open_key)(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY result);
-  LONG(WINAPI* query_value)(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-  DWORD(WINAPI* expand_strings)(LPCWSTR source, LPWSTR destination, DWORD capacity);
+class system_calls {
+ public:
+  virtual ~system_calls() = default;
+  // RegOpenKeyExW.
+  virtual LONG open_key(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY result) const;
+  // RegQueryValueExW.
+  virtual LONG query_value(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) const;
+  // ExpandEnvironmentStringsW.
+  virtual DWORD expand_strings(LPCWSTR source, LPWSTR destination, DWORD capacity) const;
 };
 
-// The table in use: RegOpenKeyExW, RegQueryValueExW and ExpandEnvironmentStringsW unless replaced.
-// It is not synchronised; replace entries only while no other thread uses the library.
-system_calls& calls();
+// The system's own.
+const system_calls& real_system_calls();
 
 }  // namespace registry2
 }  // namespace plinth

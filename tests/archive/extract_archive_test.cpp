@@ -422,11 +422,11 @@ class noting_files : public output_file_system {
  public:
   explicit noting_files(output_file_system& files) : m_files(files) {}
 
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    std::unique_ptr<output_file> file = m_files.create(path, error);
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
+    plinth::result<std::unique_ptr<output_file>> file = m_files.create(path);
     if (!file) return file;
     created.push_back(path);
-    return std::make_unique<counted>(std::move(file), written[path]);
+    return std::make_unique<counted>(std::move(*file), written[path]);
   }
   void remove(const std::string& path) override {
     removed.push_back(path);
@@ -440,11 +440,11 @@ class noting_files : public output_file_system {
   class counted : public output_file {
    public:
     counted(std::unique_ptr<output_file> file, std::size_t& count) : m_file(std::move(file)), m_count(count) {}
-    bool write(const void* data, std::size_t size, os_error& error) override {
+    plinth::result<void> write(const void* data, std::size_t size) override {
       m_count += size;
-      return m_file->write(data, size, error);
+      return m_file->write(data, size);
     }
-    bool finish(os_error& error) override { return m_file->finish(error); }
+    plinth::result<void> finish() override { return m_file->finish(); }
 
    private:
     std::unique_ptr<output_file> m_file;
@@ -488,7 +488,7 @@ class failing_files : public output_file_system {
  public:
   explicit failing_files(std::size_t limit) : m_limit(limit) {}
 
-  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
     created.push_back(path);
     return std::make_unique<file>(*this);
   }
@@ -501,13 +501,10 @@ class failing_files : public output_file_system {
   class file : public output_file {
    public:
     explicit file(failing_files& owner) : m_owner(owner) {}
-    bool write(const void*, std::size_t size, os_error& error) override {
-      if (m_owner.written + size > m_owner.m_limit) {
-        error = disk_full_error();
-        return false;
-      }
+    plinth::result<void> write(const void*, std::size_t size) override {
+      if (m_owner.written + size > m_owner.m_limit) return plinth::failure{disk_full_error()};
       m_owner.written += size;
-      return true;
+      return {};
     }
 
    private:
@@ -542,7 +539,7 @@ TEST(extract_archive, a_failed_write_leaves_no_truncated_file) {
 // name taken over between the writing and the holding.
 class unkeepable_files : public output_file_system {
  public:
-  std::unique_ptr<output_file> create(const std::string& path, os_error&) override {
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
     created.push_back(path);
     return std::make_unique<file>();
   }
@@ -553,11 +550,8 @@ class unkeepable_files : public output_file_system {
  private:
   class file : public output_file {
    public:
-    bool write(const void*, std::size_t, os_error&) override { return true; }
-    bool finish(os_error& error) override {
-      error = invalid_data_error();
-      return false;
-    }
+    plinth::result<void> write(const void*, std::size_t) override { return {}; }
+    plinth::result<void> finish() override { return plinth::failure{invalid_data_error()}; }
   };
 };
 

@@ -13,34 +13,27 @@ class memory_input_file : public input_file {
  public:
   explicit memory_input_file(std::string bytes) : m_bytes(std::move(bytes)) {}
 
-  bool move(std::int32_t distance, origin from) override {
+  plinth::result<void> move(std::int32_t distance, origin from) override {
     ++m_moves;
     const std::int64_t base = from == origin::end ? static_cast<std::int64_t>(m_bytes.size()) : m_position;
     const std::int64_t target = base + distance;
-    if (target < 0 || target > 0xfffffffe) {
-      m_error = before_start;
-      return false;
-    }
+    if (target < 0 || target > 0xfffffffe) return plinth::failure{before_start};
     m_position = static_cast<std::uint32_t>(target);
-    return true;
+    return {};
   }
 
-  bool read(void* buffer, std::uint32_t size) override {
+  plinth::result<void> read(void* buffer, std::uint32_t size) override {
     ++m_reads;
     const std::uint64_t available = m_position < m_bytes.size() ? m_bytes.size() - m_position : 0;
     const std::uint32_t got = available < size ? static_cast<std::uint32_t>(available) : size;
     if (got > 0) std::memcpy(buffer, m_bytes.data() + m_position, got);
     m_position += got;
     m_bytes_read += got;
-    if (got != size) {
-      m_error = end_of_file_error();
-      return false;
-    }
-    return true;
+    if (got != size) return plinth::failure{end_of_file_error()};
+    return {};
   }
 
   std::uint32_t position() const override { return m_position; }
-  os_error error() const override { return m_error; }
 
   // The code of a move before the start (the Windows code, on every platform).
   static constexpr os_error before_start = 131;
@@ -52,7 +45,6 @@ class memory_input_file : public input_file {
  private:
   std::string m_bytes;
   std::uint32_t m_position = 0;
-  os_error m_error = 0;
   unsigned long m_moves = 0;
   unsigned long m_reads = 0;
   unsigned long long m_bytes_read = 0;

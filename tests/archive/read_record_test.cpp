@@ -15,10 +15,10 @@ namespace {
 
 class memory_output_file : public output_file {
  public:
-  bool write(const void* data, std::size_t size, os_error&) override {
+  plinth::result<void> write(const void* data, std::size_t size) override {
     bytes.append(static_cast<const char*>(data), size);
     ++writes;
-    return true;
+    return {};
   }
   std::string bytes;
   int writes = 0;
@@ -135,10 +135,9 @@ TEST(read_record, one_pass_reading_agrees_with_reading_whole) {
 // fault: had the reading gone on writing, the file would lack a block and still look complete.
 class failing_once_output : public output_file {
  public:
-  bool write(const void*, std::size_t, os_error& error) override {
-    if (++writes > 1) return true;
-    error = 28;
-    return false;
+  plinth::result<void> write(const void*, std::size_t) override {
+    if (++writes > 1) return {};
+    return plinth::failure{28};
   }
   int writes = 0;
 };
@@ -153,7 +152,7 @@ TEST(read_record, a_failed_write_ends_the_writing_of_that_content) {
   const content_reading reading = read_content(file, record, &out);
   EXPECT_EQ(reading.status, record_status::intact);  // the reading itself goes on to the end
   EXPECT_FALSE(reading.written);
-  EXPECT_EQ(reading.write_error, 28u);
+  EXPECT_EQ(reading.written.error(), 28u);
   EXPECT_EQ(out.writes, 1);
 }
 

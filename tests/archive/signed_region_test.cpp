@@ -208,8 +208,9 @@ TEST(signed_region, nothing_at_or_after_the_end_is_read_through_the_bounded_view
   EXPECT_EQ(view.position(), 2u);
   EXPECT_TRUE(view.read(buffer, 4));
   EXPECT_EQ(std::string(buffer, 4), "2345");
-  EXPECT_FALSE(view.read(buffer, 1));
-  EXPECT_EQ(view.error(), end_of_file_error());
+  const plinth::result<void> past_the_end = view.read(buffer, 1);
+  EXPECT_FALSE(past_the_end);
+  EXPECT_EQ(past_the_end.error(), end_of_file_error());
   EXPECT_EQ(file.bytes_read(), 4u);
 }
 

@@ -23,7 +23,7 @@ bool byte_by_byte_search(input_file& file, std::uint32_t from) {
     if (!file.move(-23, input_file::origin::current) || file.position() <= 22 || file.position() < from) return false;
     char window[22];
     if (file.read(window, sizeof window) && std::memcmp(window, marker.data(), sizeof window) == 0) {
-      file.move(20, input_file::origin::current);
+      (void)file.move(20, input_file::origin::current);
       return true;
     }
   }
@@ -111,8 +111,7 @@ TEST(tail_search, reads_the_trailing_bytes_in_blocks) {
 class failing_reads : public memory_input_file {
  public:
   using memory_input_file::memory_input_file;
-  bool read(void*, std::uint32_t) override { return false; }
-  os_error error() const override { return 5; }
+  plinth::result<void> read(void*, std::uint32_t) override { return plinth::failure{5}; }
 };
 
 TEST(tail_search, a_failed_read_gives_its_code) {

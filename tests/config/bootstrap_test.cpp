@@ -12,7 +12,6 @@
 #include "plinth/dump_handler.hpp"
 #include "plinth/exception.hpp"
 #include "plinth/unique_resource.hpp"
-#include "tests/config/replaced_calls.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_programs.hpp"
 
@@ -75,7 +74,7 @@ TEST(bootstrap, names_and_directories_of_the_program_itself) {
 // The folders the system names for the data directories, or failure for an empty one.
 std::wstring common_folder, user_folder;
 
-HRESULT WINAPI scripted_folder(HWND, int id, HANDLE, DWORD, LPWSTR path) {
+HRESULT scripted_folder(int id, LPWSTR path) {
   const std::wstring& folder = id == CSIDL_COMMON_APPDATA ? common_folder : user_folder;
   if (folder.empty()) return E_FAIL;
   folder.copy(path, MAX_PATH - 1);
@@ -83,14 +82,31 @@ HRESULT WINAPI scripted_folder(HWND, int id, HANDLE, DWORD, LPWSTR path) {
   return S_OK;
 }
 
+DWORD scripted_module_file_name(LPWSTR buffer, DWORD capacity);
+
+// The system's calls, with the folders or the module path scripted as a test asks.
+class scripted_calls : public config::system_calls {
+ public:
+  scripted_calls(bool folders, bool module) : m_folders(folders), m_module(module) {}
+  HRESULT folder_path(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) const override {
+    return m_folders ? scripted_folder(folder, path) : system_calls::folder_path(owner, folder, token, flags, path);
+  }
+  DWORD module_file_name(HMODULE module, LPWSTR buffer, DWORD capacity) const override {
+    return m_module ? scripted_module_file_name(buffer, capacity)
+                    : system_calls::module_file_name(module, buffer, capacity);
+  }
+
+ private:
+  bool m_folders, m_module;
+};
+const scripted_calls scripted_folders(true, false), scripted_module(false, true), scripted_both(true, true);
+
 TEST(bootstrap, with_a_module_creates_nothing_and_installs_no_dump_handler) {
-  config_test::replaced_calls restore;
   test_support::temp_dir root("kestor-config");
   common_folder = wide(root.file("common"));
   user_folder = wide(root.file("user"));
-  config::calls().folder_path = scripted_folder;
 
-  config::bootstrap(GetModuleHandleW(nullptr));
+  config::bootstrap(GetModuleHandleW(nullptr), scripted_folders);
   EXPECT_EQ(user_folder + L"\\Mirelund\\Tovrelin\\", config::user_product_directory());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(user_folder.c_str()));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(common_folder.c_str()));
@@ -100,12 +116,10 @@ TEST(bootstrap, with_a_module_creates_nothing_and_installs_no_dump_handler) {
 }
 
 TEST(bootstrap, user_folder_falls_back_to_the_common_one) {
-  config_test::replaced_calls restore;
   common_folder = L"C:\\ProgramData";
   user_folder.clear();
-  config::calls().folder_path = scripted_folder;
 
-  config::bootstrap(GetModuleHandleW(nullptr));
+  config::bootstrap(GetModuleHandleW(nullptr), scripted_folders);
   EXPECT_EQ(L"C:\\ProgramData\\", config::user_data_directory());
   EXPECT_EQ(L"C:\\ProgramData\\Mirelund\\Tovrelin\\", config::user_product_directory());
   EXPECT_EQ(config::common_product_directory(), config::user_product_directory());
@@ -146,7 +160,7 @@ TEST(bootstrap, long_string_is_cut_to_259_characters) {
 std::wstring module_file;
 std::vector<DWORD> capacities;
 
-DWORD WINAPI scripted_module_file_name(HMODULE, LPWSTR buffer, DWORD capacity) {
+DWORD scripted_module_file_name(LPWSTR buffer, DWORD capacity) {
   capacities.push_back(capacity);
   if (module_file.empty()) return 0;
   if (module_file.size() >= capacity) {
@@ -161,8 +175,6 @@ DWORD WINAPI scripted_module_file_name(HMODULE, LPWSTR buffer, DWORD capacity) {
 }
 
 TEST(bootstrap, module_path_is_split_at_its_last_backslash_and_read_whole) {
-  config_test::replaced_calls restore;
-  config::calls().module_file_name = scripted_module_file_name;
   capacities.clear();
   const std::wstring deep = L"C:\\Users\\someone\\Downloads\\" + std::wstring(600, L'd') + L"\\";
   struct split {
@@ -173,7 +185,7 @@ TEST(bootstrap, module_path_is_split_at_its_last_backslash_and_read_whole) {
                                            {L"C:\\a.b\\Kestor", L"C:\\a.b\\", L"Kestor"},
                                            {deep + L"Kestor.exe", deep, L"Kestor.exe"}}) {
     module_file = c.path;
-    config::bootstrap(GetModuleHandleW(nullptr));
+    config::bootstrap(GetModuleHandleW(nullptr), scripted_module);
     EXPECT_EQ(c.directory, config::module_directory());
     EXPECT_EQ(c.file, config::module_file_name());
   }
@@ -182,12 +194,9 @@ TEST(bootstrap, module_path_is_split_at_its_last_backslash_and_read_whole) {
 }
 
 TEST(bootstrap, failures_of_the_module_path_and_the_common_folder) {
-  config_test::replaced_calls restore;
-  config::calls().module_file_name = scripted_module_file_name;
-  config::calls().folder_path = scripted_folder;
   module_file.clear();
   try {
-    config::bootstrap(GetModuleHandleW(nullptr));
+    config::bootstrap(GetModuleHandleW(nullptr), scripted_both);
     ADD_FAILURE() << "nothing thrown";
   } catch (const plinth::exception_w& e) {
     EXPECT_STREQ(L"[Error. config::init. GetModuleFileName return 0.]", e.what_w());
@@ -202,7 +211,7 @@ TEST(bootstrap, failures_of_the_module_path_and_the_common_folder) {
   common_folder.clear();
   user_folder = L"C:\\Users\\someone\\AppData\\Roaming";
   try {
-    config::bootstrap(GetModuleHandleW(nullptr));
+    config::bootstrap(GetModuleHandleW(nullptr), scripted_both);
     ADD_FAILURE() << "nothing thrown";
   } catch (const plinth::exception_w& e) {
     EXPECT_STREQ(L"[Error. config::init. Can not find CSIDL_COMMON_APPDATA.]", e.what_w());

@@ -13,11 +13,15 @@ namespace {
 
 std::wstring data_folder;
 
-HRESULT WINAPI given_folder(HWND, int, HANDLE, DWORD, LPWSTR path) {
-  if (data_folder.size() >= MAX_PATH) return E_FAIL;
-  path[data_folder.copy(path, MAX_PATH - 1)] = L'\0';
-  return S_OK;
-}
+// Both application data folders are `data_folder`.
+class given_folder : public config::system_calls {
+ public:
+  HRESULT folder_path(HWND, int, HANDLE, DWORD, LPWSTR path) const override {
+    if (data_folder.size() >= MAX_PATH) return E_FAIL;
+    path[data_folder.copy(path, MAX_PATH - 1)] = L'\0';
+    return S_OK;
+  }
+};
 
 }  // namespace
 
@@ -27,8 +31,7 @@ const DWORD crash_code = 0xE0C0DE01;
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   data_folder = plinth::unicode::to_wide(argv[1], CP_ACP);
-  config::calls().folder_path = given_folder;
-  config::bootstrap(nullptr);
+  config::bootstrap(nullptr, given_folder());
   // The dump is named from the time of installation, so the crash comes clearly later.
   Sleep(1500);
   RaiseException(crash_code, EXCEPTION_NONCONTINUABLE, 0, nullptr);

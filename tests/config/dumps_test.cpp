@@ -11,7 +11,6 @@
 #include "plinth/dump_handler.hpp"
 #include "plinth/unicode/exceptions.hpp"
 #include "plinth/unique_resource.hpp"
-#include "tests/config/replaced_calls.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -32,28 +31,29 @@ std::vector<std::string> files(const std::string& folder) {
 // The folder that both application data folders are in these tests.
 std::wstring data_folder;
 
-HRESULT WINAPI given_folder(HWND, int, HANDLE, DWORD, LPWSTR path) {
-  path[data_folder.copy(path, MAX_PATH - 1)] = L'\0';
-  return S_OK;
-}
-
 int exit_registrations = 0;
 
-int counted_at_exit(void (*function)()) {
-  ++exit_registrations;
-  return std::atexit(function);
-}
+// Both application data folders are `data_folder`; registrations for exit are counted.
+class given_folder : public config::system_calls {
+ public:
+  HRESULT folder_path(HWND, int, HANDLE, DWORD, LPWSTR path) const override {
+    path[data_folder.copy(path, MAX_PATH - 1)] = L'\0';
+    return S_OK;
+  }
+  int at_exit(void (*function)()) const override {
+    ++exit_registrations;
+    return system_calls::at_exit(function);
+  }
+};
 
 // The handler and its exit registration are process-wide: this program bootstraps without a
 // module only here.
 TEST(dumps, null_module_creates_the_dumps_folder_and_registers_the_removal_once) {
-  config_test::replaced_calls restore;
   test_support::temp_dir root("kestor-dumps");
   data_folder = wide(root.path());
-  config::calls().folder_path = given_folder;
-  config::calls().at_exit = counted_at_exit;
+  const given_folder calls;
 
-  config::bootstrap(nullptr);
+  config::bootstrap(nullptr, calls);
   // The product folders above it did not exist either.
   EXPECT_TRUE(test_support::is_directory(root.file("Mirelund\\Tovrelin\\Dumps")));
   EXPECT_EQ(1, exit_registrations);
@@ -61,28 +61,24 @@ TEST(dumps, null_module_creates_the_dumps_folder_and_registers_the_removal_once)
   SetUnhandledExceptionFilter(filter);
   EXPECT_EQ(&plinth::dump_filter, filter);
 
-  config::bootstrap(nullptr);
+  config::bootstrap(nullptr, calls);
   EXPECT_EQ(1, exit_registrations);
 }
 
 TEST(dumps, a_file_in_place_of_the_dumps_folder_is_an_error) {
-  config_test::replaced_calls restore;
   test_support::temp_dir root("kestor-dumps");
   data_folder = wide(root.path());
-  config::calls().folder_path = given_folder;
   boost::filesystem::create_directories(root.file("Mirelund\\Tovrelin"));
   test_support::write_file(root.file("Mirelund\\Tovrelin\\Dumps"), "not a folder");
-  EXPECT_THROW(config::bootstrap(nullptr), boost::filesystem::filesystem_error);
+  EXPECT_THROW(config::bootstrap(nullptr, given_folder()), boost::filesystem::filesystem_error);
 }
 
 // A dumps folder whose path the ANSI code page cannot hold is refused rather than narrowed to a
 // look-alike path (here one without the circumflex), which would be another folder.
 TEST(dumps, a_dumps_path_outside_the_ansi_code_page_is_refused) {
-  config_test::replaced_calls restore;
   test_support::temp_dir root("kestor-dumps");
   data_folder = wide(root.path()) + L"\\\x015c" L"am";
-  config::calls().folder_path = given_folder;
-  EXPECT_THROW(config::bootstrap(nullptr), plinth::unicode::unmappable_character);
+  EXPECT_THROW(config::bootstrap(nullptr, given_folder()), plinth::unicode::unmappable_character);
   EXPECT_FALSE(test_support::is_directory(root.file("Sam")));
 }
 

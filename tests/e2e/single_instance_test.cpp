@@ -61,9 +61,8 @@ TEST_F(installation, locks_made_by_another_account) {
   {
     write_file(log_path(), "");
     const unique_handle log(CreateFileA(log_path().c_str(), 0, 7, nullptr, OPEN_EXISTING, 0, nullptr));
-    unsigned long error = 0;
     const squatted_mutex log_lock(plinth::unicode::to_narrow(
-        plinth::log::lock_name_of(plinth::final_path_of(log.get(), error)), CP_ACP, true));
+        plinth::log::lock_name_of(plinth::final_path_of(log.get()).value_or(L"")), CP_ACP, true));
     const run_result result = run(packages::instance().standard(), "", "300");
     EXPECT_EQ(result.exit_code, 300u);
     EXPECT_THAT(result.boxes, IsEmpty());

@@ -135,10 +135,10 @@ class no_reports : public failure_reporter {
 class refusing_finish : public output_file_system {
  public:
   refusing_finish(output_file_system& files, std::string refused) : m_files(files), m_refused(std::move(refused)) {}
-  std::unique_ptr<output_file> create(const std::string& path, os_error& error) override {
-    std::unique_ptr<output_file> file = m_files.create(path, error);
+  plinth::result<std::unique_ptr<output_file>> create(const std::string& path) override {
+    plinth::result<std::unique_ptr<output_file>> file = m_files.create(path);
     if (!file || path.find(m_refused) == std::string::npos) return file;
-    return std::make_unique<unfinished>(std::move(file));
+    return std::make_unique<unfinished>(std::move(*file));
   }
   void remove(const std::string& path) override { m_files.remove(path); }
 
@@ -146,11 +146,8 @@ class refusing_finish : public output_file_system {
   class unfinished : public output_file {
    public:
     explicit unfinished(std::unique_ptr<output_file> file) : m_file(std::move(file)) {}
-    bool write(const void* data, std::size_t size, os_error& error) override { return m_file->write(data, size, error); }
-    bool finish(os_error& error) override {
-      error = 5;
-      return false;
-    }
+    plinth::result<void> write(const void* data, std::size_t size) override { return m_file->write(data, size); }
+    plinth::result<void> finish() override { return plinth::failure{5}; }
 
    private:
     std::unique_ptr<output_file> m_file;

@@ -50,6 +50,17 @@ std::pair<int, boxes> watched(Launch launch) {
   return {outcome.exit_code, watcher.boxes()};
 }
 
+// A shell that runs the given call in place of ShellExecuteExW.
+template <class call>
+class scripted_shell : public shell_launcher {
+ public:
+  explicit scripted_shell(call launch) : m_launch(std::move(launch)) {}
+  BOOL execute(SHELLEXECUTEINFOW* info) const override { return m_launch(info); }
+
+ private:
+  call m_launch;
+};
+
 std::string narrow(const wchar_t* text) { return text ? std::string(text, text + wcslen(text)) : std::string(); }
 
 class launch_payload_test : public ::testing::Test {
@@ -116,13 +127,13 @@ TEST_F(launch_payload_test, the_shell_gets_the_launch_record) {
     std::string file, parameters, directory;
     const auto [result, shown] = watched([&] {
       return launch_payload("C:\\Temp\\TVN1\\setup.exe", "/qn", "C:\\Temp", silent, false, L"Tovrelin",
-                            [&](SHELLEXECUTEINFOW* info) {
+                            scripted_shell([&](SHELLEXECUTEINFOW* info) {
                               seen = *info;
                               file = narrow(info->lpFile);
                               parameters = narrow(info->lpParameters);
                               directory = narrow(info->lpDirectory);
                               return FALSE;
-                            });
+                            }));
     });
     EXPECT_EQ(seen.cbSize, sizeof(SHELLEXECUTEINFOW));
     // Silent runs also keep the shell's own error dialogs away.
@@ -143,10 +154,11 @@ TEST_F(launch_payload_test, an_empty_file_is_never_handed_to_the_shell) {
   for (const bool silent : {false, true}) {
     int calls = 0;
     const auto [result, shown] = watched([&] {
-      return launch_payload("", "/qn", m_start.path(), silent, false, L"Tovrelin", [&](SHELLEXECUTEINFOW*) {
-        ++calls;
-        return TRUE;
-      });
+      return launch_payload("", "/qn", m_start.path(), silent, false, L"Tovrelin",
+                            scripted_shell([&](SHELLEXECUTEINFOW*) {
+                              ++calls;
+                              return TRUE;
+                            }));
     });
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(result, 1);
@@ -184,10 +196,10 @@ TEST_F(launch_payload_test, a_failed_wait_or_exit_code_fails_with_its_box_and_cl
       ASSERT_NE(handle.get(), nullptr);
       const auto [result, shown] = watched([&] {
         return launch_payload("setup.exe", "", m_start.path(), silent, false, L"Tovrelin",
-                              [&](SHELLEXECUTEINFOW* info) {
+                              scripted_shell([&](SHELLEXECUTEINFOW* info) {
                                 info->hProcess = handle.get();
                                 return TRUE;
-                              });
+                              }));
       });
       EXPECT_EQ(result, 1) << box;
       EXPECT_EQ(shown, silent ? boxes{} : boxes{box});
@@ -201,7 +213,7 @@ TEST_F(launch_payload_test, logs_the_launch_only_when_the_log_is_ready) {
     std::vector<std::string> texts;
     plinth::log::attach(new capture(texts));
     launch_payload("C:\\Temp\\TVN1\\setup.exe", R"(/V"A=1")", "C:\\Temp", true, log_ready, L"Tovrelin",
-                   [](SHELLEXECUTEINFOW*) { return FALSE; });
+                   scripted_shell([](SHELLEXECUTEINFOW*) { return FALSE; }));
     plinth::log::detach_all();
     const std::vector<std::string> expected =
         log_ready ? std::vector<std::string>{"", "Tovrelin", "File: C:\\Temp\\TVN1\\setup.exe",
@@ -221,11 +233,11 @@ TEST_F(launch_payload_test, a_launch_without_a_process_is_a_hand_over_not_a_fail
     test_support::message_box_watcher watcher;
     const launch_outcome outcome =
         launch_payload("C:\\Temp\\TVN1\\readme.txt", "", m_start.path(), silent, true, L"Tovrelin",
-                       [](SHELLEXECUTEINFOW* info) {
+                       scripted_shell([](SHELLEXECUTEINFOW* info) {
                          info->hProcess = nullptr;
                          info->hInstApp = reinterpret_cast<HINSTANCE>(33);
                          return TRUE;
-                       });
+                       }));
     EXPECT_TRUE(watcher.settle());
     plinth::log::detach_all();
     EXPECT_EQ(outcome.exit_code, 0);

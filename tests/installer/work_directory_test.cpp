@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/remove_tree.hpp"
+#include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
 #include "installer/work_directory_security.hpp"
 #include "tests/support/file_io.hpp"
@@ -26,6 +28,27 @@
 #include "plinth/unique_handle.hpp"
 
 namespace {
+
+// remove_tree over the Windows file system, confined to the directory at `path`.
+bool remove_tree(const std::wstring& path) {
+  const std::optional<file_location> location = directory_location(path);
+  if (!location) return false;
+  windows_tree_file_system file_system(*location);
+  return remove_tree(path, file_system);
+}
+
+// A directory creator that runs the given call.
+template <class call>
+class creator_from : public directory_creator {
+ public:
+  explicit creator_from(call create) : m_create(std::move(create)) {}
+  bool create(const std::wstring& path, void* security_descriptor) const override {
+    return m_create(path, security_descriptor);
+  }
+
+ private:
+  call m_create;
+};
 
 using test_support::directory_entries;
 using test_support::file_exists;
@@ -106,9 +129,9 @@ class work_directory_test : public ::testing::Test {
 
 TEST_F(work_directory_test, temp_path_is_the_systems) {
   test_support::scoped_env_var tmp("TMP", m_temp.path());
-  const temp_path temp = read_temp_path();
-  EXPECT_EQ(temp.path, w(m_temp_path));
-  EXPECT_EQ(temp.error, 0u);
+  const plinth::result<std::wstring> temp = read_temp_path();
+  EXPECT_EQ(temp.value_or(L""), w(m_temp_path));
+  EXPECT_EQ(temp.error(), 0u);
 }
 
 TEST_F(work_directory_test, is_named_after_its_first_number_and_made_empty) {
@@ -136,8 +159,18 @@ TEST_F(work_directory_test, the_number_after_the_largest_wraps_to_the_smallest) 
 }
 
 TEST_F(work_directory_test, gives_up_when_no_new_directory_can_be_made) {
+  // TVN7 to TVN9 are taken, and every name after them answers as taken too: the names tried
+  // stop at the limit, and none is made.
   for (const char* name : {"TVN7", "TVN8", "TVN9"}) CreateDirectoryA((m_temp_path + name).c_str(), nullptr);
-  EXPECT_FALSE(make_work_directory_in(w(m_temp_path), 7, true, 3).valid());
+  int tried = 0;
+  const creator_from all_taken([&tried](const std::wstring& path, void* descriptor) {
+    ++tried;
+    if (is_directory(n(path))) return system_directory_creator().create(path, descriptor);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+  });
+  EXPECT_FALSE(make_work_directory_in(w(m_temp_path), 7, true, all_taken).valid());
+  EXPECT_EQ(tried, work_directory_tries);
   EXPECT_FALSE(file_exists(m_temp_path + "TVN10"));
 
   // A temporary "directory" that is a file: no name can work, so none is tried after the first.
@@ -302,7 +335,7 @@ TEST_F(work_directory_test, remove_tree_unlinks_linked_directories_without_enter
 // descriptors, so what it does on Windows rests on this text.)
 TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
   std::vector<std::string> descriptors;
-  const directory_creator recording = [&descriptors](const std::wstring& path, void* descriptor) {
+  const creator_from recording([&descriptors](const std::wstring& path, void* descriptor) {
     char* text = nullptr;
     if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
                                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
@@ -311,8 +344,8 @@ TEST_F(work_directory_test, is_created_for_system_and_administrators_only) {
       LocalFree(text);
     }
     return CreateDirectoryW(path.c_str(), nullptr) != 0;
-  };
-  ASSERT_TRUE(make_work_directory_in(w(m_temp_path), 1, true, work_directory_tries, recording).valid());
+  });
+  ASSERT_TRUE(make_work_directory_in(w(m_temp_path), 1, true, recording).valid());
   ASSERT_EQ(descriptors.size(), 1u);
   // The system may spell full control as "FA" or as its mask.
   const std::string spelled = std::regex_replace(descriptors[0], std::regex("0x1f01ff"), "FA");
@@ -327,14 +360,14 @@ TEST_F(work_directory_test, a_name_that_is_not_the_directory_made_is_passed_over
   const std::string elsewhere = m_temp_path + "elsewhere";
   ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
   test_support::symbolic_link link;
-  const directory_creator swapping = [&](const std::wstring& wide_path, void*) {
+  const creator_from swapping([&](const std::wstring& wide_path, void*) {
     const std::string path = n(wide_path);
     const std::string bare = path.substr(0, path.size() - 1);
     if (bare == m_temp_path + "TVN10") return write_file(bare, "planted"), true;
     if (bare == m_temp_path + "TVN11") return link = test_support::symbolic_link(bare, elsewhere), true;
     return CreateDirectoryA(path.c_str(), nullptr) != 0;
-  };
-  const held_directory work = make_work_directory_in(w(m_temp_path), 10, true, work_directory_tries, swapping);
+  });
+  const held_directory work = make_work_directory_in(w(m_temp_path), 10, true, swapping);
   EXPECT_EQ(n(work.path()), m_temp_path + "TVN12\\");
   EXPECT_TRUE(directory_entries(elsewhere).empty());
 }

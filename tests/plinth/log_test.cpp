@@ -111,8 +111,8 @@ std::string lock_of(const std::string& base) {
   const plinth::unique_handle log(
       CreateFileA((base + ".log.txt").c_str(), 0, 7, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_TRUE(log.valid()) << base;
-  unsigned long error = 0;
-  return plinth::unicode::to_narrow(plinth::log::lock_name_of(plinth::final_path_of(log.get(), error)), CP_ACP, true);
+  return plinth::unicode::to_narrow(plinth::log::lock_name_of(plinth::final_path_of(log.get()).value_or(L"")), CP_ACP,
+                                    true);
 }
 
 // The file system ignores case: so does the lock's name, character by character.

@@ -37,8 +37,9 @@ class registry : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(scratch.created()); }
 
-  std::wstring read(const std::wstring& name) {
-    key root(HKEY_LOCAL_MACHINE);
+  std::wstring read(const std::wstring& name,
+                    const plinth::registry2::system_calls& calls = plinth::registry2::real_system_calls()) {
+    key root(HKEY_LOCAL_MACHINE, calls);
     return root.open(scratch.path()).get_string_w(name);
   }
 
@@ -147,123 +148,119 @@ TEST_F(registry, set_string_writes_the_text_and_one_nul) {
 
 // --- The system calls replaced, for what the test machine cannot provoke -----------------------
 
-// Puts the library's table back when a test ends.
-class replaced_calls {
+// The keys of these tests are read through stand-ins for some of the system calls.
+using registry_replaced = registry;
+
+// Opens the keys for real, noting the access masks asked for, unless a scripted result is due (0
+// forwards to the real call).
+class scripted_opens : public plinth::registry2::system_calls {
  public:
-  replaced_calls() : m_saved(plinth::registry2::calls()) {}
-  ~replaced_calls() { plinth::registry2::calls() = m_saved; }
-
- private:
-  plinth::registry2::system_calls m_saved;
-};
-
-// The access masks asked for, and the scripted results (0 forwards to the real call).
-std::vector<REGSAM> open_requests;
-std::vector<LONG> open_results;
-
-LONG WINAPI scripted_open(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY result) {
-  open_requests.push_back(access);
-  const LONG scripted = open_results.size() >= open_requests.size() ? open_results[open_requests.size() - 1] : 0;
-  if (scripted != 0) return scripted;
-  return RegOpenKeyExW(parent, path, options, access, result);
-}
-
-class registry_replaced : public registry {
- protected:
-  void SetUp() override {
-    registry::SetUp();
-    open_requests.clear();
-    open_results.clear();
+  LONG open_key(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY result) const override {
+    requests.push_back(access);
+    const LONG scripted = results.size() >= requests.size() ? results[requests.size() - 1] : 0;
+    if (scripted != 0) return scripted;
+    return system_calls::open_key(parent, path, options, access, result);
   }
-  replaced_calls restore;
+
+  mutable std::vector<REGSAM> requests;
+  std::vector<LONG> results;
 };
 
 TEST_F(registry_replaced, refused_write_access_falls_back_to_read_access) {
   ASSERT_TRUE(scratch.set_text(L"InstallerLanguage", REG_SZ, L"1031"));
-  key root(HKEY_LOCAL_MACHINE);
-  plinth::registry2::calls().open_key = scripted_open;
-  open_results = {ERROR_ACCESS_DENIED, 0};
+  scripted_opens opens;
+  key root(HKEY_LOCAL_MACHINE, opens);
+  opens.requests.clear();  // the root's own opening, for real
+  opens.results = {ERROR_ACCESS_DENIED, 0};
   key product = root.open(scratch.path());
-  EXPECT_EQ((std::vector<REGSAM>{0x2001F, 0x20019}), open_requests);
+  EXPECT_EQ((std::vector<REGSAM>{0x2001F, 0x20019}), opens.requests);
   EXPECT_EQ("1031", product.get_string(L"InstallerLanguage"));
   // The key really holds read rights only.
   EXPECT_EQ("registry2.value_error[RegSetValueEx() failed: value \"InstallerLanguage\" (5)]",
             thrown<plinth::registry2::value_error>([&] { product.set_string(L"InstallerLanguage", L"1033"); }));
 
-  open_requests.clear();
-  open_results = {ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED};
+  opens.requests.clear();
+  opens.results = {ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED};
   EXPECT_EQ("registry2.key_error[RegOpenKeyEx() failed: handle -2147483646 (5)]",
-            thrown<plinth::registry2::key_error>([] { key again(HKEY_LOCAL_MACHINE); }));
-  EXPECT_EQ(2u, open_requests.size());
+            thrown<plinth::registry2::key_error>([&] { key again(HKEY_LOCAL_MACHINE, opens); }));
+  EXPECT_EQ(2u, opens.requests.size());
 }
 
 TEST_F(registry_replaced, other_open_errors_are_not_retried) {
-  plinth::registry2::calls().open_key = scripted_open;
-  open_results = {ERROR_INVALID_HANDLE};
+  scripted_opens opens;
+  opens.results = {ERROR_INVALID_HANDLE};
   EXPECT_EQ("registry2.key_error[RegOpenKeyEx() failed: handle -2147483646 (6)]",
-            thrown<plinth::registry2::key_error>([] { key root(HKEY_LOCAL_MACHINE); }));
-  EXPECT_EQ((std::vector<REGSAM>{0x2001F}), open_requests);
+            thrown<plinth::registry2::key_error>([&] { key root(HKEY_LOCAL_MACHINE, opens); }));
+  EXPECT_EQ((std::vector<REGSAM>{0x2001F}), opens.requests);
 
-  key root(HKEY_LOCAL_MACHINE);  // opened for real: the script has run out
-  open_requests.clear();
-  open_results = {ERROR_FILE_NOT_FOUND};
+  key root(HKEY_LOCAL_MACHINE, opens);  // opened for real: the script has run out
+  opens.requests.clear();
+  opens.results = {ERROR_FILE_NOT_FOUND};
   EXPECT_EQ("registry2.key_error[RegOpenKeyEx() failed: key \"a\\b\" (2)]",
             thrown<plinth::registry2::key_error>([&] { root.open(L"a\\b"); }));
-  EXPECT_EQ(1u, open_requests.size());
+  EXPECT_EQ(1u, opens.requests.size());
 }
 
-// The second query (with a buffer) answers with this status and byte count.
-LONG second_query_status;
-DWORD second_query_size;
-
-LONG WINAPI changing_query(HKEY, LPCWSTR, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-  if (data == nullptr) {
-    *type = REG_SZ;
-    *size = 8;
-    return ERROR_SUCCESS;
+// The first query (without a buffer) finds a REG_SZ of 8 bytes; the second answers with the given
+// status and byte count.
+class changing_query : public plinth::registry2::system_calls {
+ public:
+  LONG query_value(HKEY, LPCWSTR, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) const override {
+    if (data == nullptr) {
+      *type = REG_SZ;
+      *size = 8;
+      return ERROR_SUCCESS;
+    }
+    *size = second_size;
+    return second_status;
   }
-  *size = second_query_size;
-  return second_query_status;
-}
+
+  LONG second_status = ERROR_SUCCESS;
+  DWORD second_size = 0;
+};
 
 TEST_F(registry_replaced, sizes_are_compared_before_the_read_result) {
-  key root(HKEY_LOCAL_MACHINE);
+  changing_query query;
+  key root(HKEY_LOCAL_MACHINE, query);
   key scratch_key = root.open(scratch.path());
-  plinth::registry2::calls().query_value = changing_query;
 
   // A value grown between the two queries: ERROR_MORE_DATA with the larger size.
-  second_query_status = ERROR_MORE_DATA;
-  second_query_size = 12;
+  query.second_status = ERROR_MORE_DATA;
+  query.second_size = 12;
   EXPECT_EQ("registry2.size_mismatch[Size mismatch: value \"v\" expected 8 found 12]",
             thrown<plinth::registry2::size_mismatch>([&] { scratch_key.get_string_w(L"v"); }));
 
-  second_query_status = ERROR_INVALID_HANDLE;
-  second_query_size = 8;
+  query.second_status = ERROR_INVALID_HANDLE;
+  query.second_size = 8;
   EXPECT_EQ("registry2.value_error[RegQueryValueEx() failed: value \"v\" (6)]",
             thrown<plinth::registry2::value_error>([&] { scratch_key.get_string_w(L"v"); }));
 }
 
-DWORD WINAPI failing_expansion(LPCWSTR, LPWSTR, DWORD) {
-  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return 0;
-}
+class failing_expansion : public plinth::registry2::system_calls {
+ public:
+  DWORD expand_strings(LPCWSTR, LPWSTR, DWORD) const override {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+};
 
 // Claims five characters and the terminator but delivers two.
-DWORD WINAPI cut_expansion(LPCWSTR, LPWSTR destination, DWORD) {
-  destination[0] = L'a';
-  destination[1] = L'b';
-  destination[2] = L'\0';
-  return 6;
-}
+class cut_expansion : public plinth::registry2::system_calls {
+ public:
+  DWORD expand_strings(LPCWSTR, LPWSTR destination, DWORD) const override {
+    destination[0] = L'a';
+    destination[1] = L'b';
+    destination[2] = L'\0';
+    return 6;
+  }
+};
 
 TEST_F(registry_replaced, failed_or_cut_expansion_is_a_value_error) {
   ASSERT_TRUE(scratch.set_text(L"expanding", REG_EXPAND_SZ, L"%TEMP%"));
-  plinth::registry2::calls().expand_strings = failing_expansion;
   EXPECT_EQ("registry2.value_error[ExpandEnvironmentStrings() failed: value \"expanding\" (8)]",
-            thrown<plinth::registry2::value_error>([&] { read(L"expanding"); }));
-  plinth::registry2::calls().expand_strings = cut_expansion;
+            thrown<plinth::registry2::value_error>([&] { read(L"expanding", failing_expansion()); }));
   EXPECT_EQ("registry2.value_error[ExpandEnvironmentStrings() failed: value \"expanding\" (122)]",
-            thrown<plinth::registry2::value_error>([&] { read(L"expanding"); }));
+            thrown<plinth::registry2::value_error>([&] { read(L"expanding", cut_expansion()); }));
 }
 
 }  // namespace
