@@ -9,7 +9,7 @@
 // Everything after the opening goes through that handle, never through the path again.
 #include <string>
 
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 
