@@ -11,7 +11,7 @@ function(kestor_add_stub name resources)
     ${dir}/stack_guard.cpp
     ${dir}/winmain.cpp
   )
-  target_link_libraries(${name} PRIVATE installer config ${resources})
+  target_link_libraries(${name} PRIVATE installer config kestor_messages ${resources})
   # The linker's map beside the image: bench/stub_size.sh reads what each library costs from it.
   target_link_options(${name} PRIVATE "LINKER:-Map=$<TARGET_FILE:${name}>.map")
   # When something calls std::terminate, libstdc++'s default handler writes the pending
