@@ -17,7 +17,7 @@
 #include "archive/win32_input_file.hpp"
 #include "plinth/plain_file.hpp"
 #include "plinth/unicode/convert.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "archive/input_file.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 // Takes over `handle`, which must stand at the start of the file and allow reading.
 std::unique_ptr<input_file> input_file_from_handle(plinth::unique_handle handle);

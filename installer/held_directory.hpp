@@ -9,7 +9,7 @@
 
 #include "installer/file_location.hpp"
 #include "plinth/plain_file.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 class held_directory {
  public:

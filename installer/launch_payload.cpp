@@ -5,7 +5,7 @@
 #include "installer/work_directory_path.hpp"
 #include "plinth/log/log.hpp"
 #include "plinth/unicode/convert.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 #if !defined(_WIN64)
 static_assert(sizeof(SHELLEXECUTEINFOW) == 60, "the launch record of 32-bit Windows");

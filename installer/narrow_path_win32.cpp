@@ -7,7 +7,7 @@
 #include "plinth/plain_file.hpp"
 #include "plinth/read_sized_string.hpp"
 #include "plinth/unicode/convert.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "installer/instance_lock.hpp"
 #include "installer/launch_payload.hpp"
 #include "installer/launch_plan.hpp"
-#include "installer/message_box_reporter.hpp"
 #include "resources/messages.hpp"
 #include "installer/narrow_path.hpp"
 #include "installer/reset_file_attributes.hpp"

@@ -10,7 +10,6 @@
 #include "installer/system_random.hpp"
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
-#include "installer/work_directory_security.hpp"
 #include "resources/messages.hpp"
 #include "plinth/read_sized_string.hpp"
 #include "plinth/unique_resource.hpp"

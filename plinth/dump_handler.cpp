@@ -5,7 +5,7 @@
 #include <dbghelp.h>
 
 #include "plinth/format.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plinth/result.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 

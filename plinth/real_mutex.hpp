@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plinth/scope_semantics.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 

@@ -21,7 +21,6 @@
 #include "tools/discarded_files.hpp"
 #include "tools/json_writer.hpp"
 #include "tools/package_snapshot.hpp"
-#include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
 

@@ -18,7 +18,6 @@
 #include "tools/progress_input_file.hpp"
 #include "tools/progress_meter.hpp"
 #include "tools/quiet_mode.hpp"
-#include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
 #include "tools/staged_output_files.hpp"
 #include "tools/tool_error.hpp"

@@ -12,7 +12,6 @@
 #include "tools/json_writer.hpp"
 #include "tools/package_launch.hpp"
 #include "tools/package_reading.hpp"
-#include "tools/quoted_text.hpp"
 #include "tools/shown_text.hpp"
 #include "tools/tool_error.hpp"
 

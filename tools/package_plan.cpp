@@ -13,7 +13,7 @@
 #include "tools/code_page.hpp"
 #include "tools/package_reading.hpp"
 #include "tools/progress_meter.hpp"
-#include "tools/quoted_text.hpp"
+#include "tools/shown_text.hpp"
 #include "tools/temporary_file.hpp"
 #include "tools/tool_error.hpp"
 

@@ -1,6 +1,8 @@
 #include "tools/shown_text.hpp"
 
-#include "tools/quoted_text.hpp"
+#include "plinth/quoted_bytes.hpp"
+
+std::string quoted_text(const std::string& text) { return plinth::quoted_bytes(text, plinth::byte_form::octal); }
 
 std::string md5_hex(const std::string& digest) {
   static const char digits[] = "0123456789abcdef";

@@ -13,6 +13,11 @@
 // as a file name, so that only texts no installation can use are ever cut.
 constexpr std::uint32_t held_text_limit = 64u << 10;
 
+// An archive text shown on one line between double quotes: quotes, backslashes and every byte
+// that is not printable ASCII are written as C escapes (three octal digits for other bytes, which
+// no following character can extend), so that the exact bytes stay visible.
+std::string quoted_text(const std::string& text);
+
 // The 16 digest bytes as 32 lower-case hexadecimal digits.
 std::string md5_hex(const std::string& digest);
 

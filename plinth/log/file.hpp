@@ -8,7 +8,7 @@
 #include "plinth/log/listener.hpp"
 #include "plinth/plain_file.hpp"
 #include "plinth/real_mutex.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace plinth {
 namespace log {

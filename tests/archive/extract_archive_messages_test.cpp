@@ -7,7 +7,7 @@
 
 #include "archive/extract_archive.hpp"
 #include "archive/variable_table.hpp"
-#include "installer/message_box_reporter.hpp"
+#include "installer/show_message.hpp"
 #include "resources/messages.hpp"
 #include "tests/archive/file_error_codes.hpp"
 #include "tests/archive/package_builder.hpp"

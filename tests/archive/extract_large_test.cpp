@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/extract_archive.hpp"
-#include "installer/message_box_reporter.hpp"
+#include "installer/show_message.hpp"
 #include "archive/md5.hpp"
 #include "archive/record_format.hpp"
 #include "archive/variable_table.hpp"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "plinth/unique_handle.hpp"
 #include "plinth/unique_resource.hpp"
 #include "resources/messages.hpp"
 #include "tests/support/file_io.hpp"

@@ -19,13 +19,12 @@
 #include "installer/remove_tree.hpp"
 #include "installer/windows_tree_file_system.hpp"
 #include "installer/work_directory_path.hpp"
-#include "installer/work_directory_security.hpp"
 #include "tests/support/file_io.hpp"
 #include "tests/support/message_box_watcher.hpp"
 #include "tests/support/scoped_env_var.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/host_file_system.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "plinth/dump_handler.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 

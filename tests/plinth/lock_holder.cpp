@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "plinth/real_mutex.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) return 2;

@@ -26,7 +26,7 @@
 #include "plinth/plain_file.hpp"
 #include "plinth/system_message.hpp"
 #include "plinth/unicode/convert.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 #include "tests/support/named_event.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/host_file_system.hpp"

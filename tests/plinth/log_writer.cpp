@@ -11,7 +11,7 @@
 #include "plinth/format.hpp"
 #include "plinth/log/file.hpp"
 #include "plinth/log/log.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 #include "plinth/unicode/convert.hpp"
 #include "log_writer_payload.hpp"
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "plinth/quoted_bytes.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace test_support {
 namespace {

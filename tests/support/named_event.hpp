@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace test_support {
 

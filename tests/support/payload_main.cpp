@@ -12,7 +12,7 @@
 #include "tests/support/file_io.hpp"
 #include "tests/support/payload_report.hpp"
 #include "tests/support/scoped_env_var.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace {
 

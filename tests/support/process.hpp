@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/environment_block.hpp"
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace test_support {
 

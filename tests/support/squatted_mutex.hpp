@@ -7,7 +7,7 @@
 // list.
 #include <string>
 
-#include "plinth/unique_handle.hpp"
+#include "plinth/unique_resource.hpp"
 
 namespace test_support {
 
