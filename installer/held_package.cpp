@@ -28,12 +28,7 @@ std::wstring own_module_path() {
 // The path in the ANSI code page when converting it back gives the same path; otherwise the
 // neutral name, so that no message names a file other than the package.
 std::string report_name(const std::wstring& path) {
-  try {
-    std::string narrow = plinth::unicode::to_narrow(path, CP_ACP, true);
-    if (plinth::unicode::to_wide(narrow, CP_ACP) == path) return narrow;
-  } catch (...) {
-  }
-  return messages::unnamed_package;
+  return plinth::unicode::to_narrow_exactly(path, CP_ACP).value_or(messages::unnamed_package);
 }
 
 std::string with_error(const char* what, unsigned long error) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <vector>
 
 namespace plinth {
@@ -76,6 +77,15 @@ std::string to_narrow(const std::wstring& text, unsigned int code_page, bool str
     default:
       throw generic();
   }
+}
+
+std::optional<std::string> to_narrow_exactly(const std::wstring& text, unsigned int code_page) {
+  try {
+    std::string narrow = to_narrow(text, code_page, true);
+    if (to_wide(narrow, code_page) == text) return narrow;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace unicode

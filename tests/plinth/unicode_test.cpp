@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <windows.h>
 
 namespace {
 
 using plinth::unicode::to_narrow;
+using plinth::unicode::to_narrow_exactly;
 using plinth::unicode::to_wide;
 
 TEST(unicode, empty_input_needs_no_usable_code_page) {
@@ -58,6 +61,17 @@ TEST(unicode, narrowing_gives_no_look_alike_and_a_strict_one_refuses) {
   // What the code page holds comes through strictly, unchanged.
   EXPECT_EQ("Gr\xfc\xdf" "e \x80", to_narrow(L"Grüße \x20ac", 1252, true));
   EXPECT_EQ("\x93\xfa\x96\x7b", to_narrow(L"日本", 932, true));
+}
+
+// An exact narrowing gives the text itself or nothing, also where the converter substitutes
+// without saying so (an unpaired surrogate in UTF-8).
+TEST(unicode, an_exact_narrowing_reads_back_as_the_text_or_gives_nothing) {
+  EXPECT_EQ(std::optional<std::string>("Gr\xfc\xdf" "e"), to_narrow_exactly(L"Grüße", 1252));
+  EXPECT_EQ(std::optional<std::string>(""), to_narrow_exactly(L"", CP_ACP));
+  EXPECT_EQ(std::nullopt, to_narrow_exactly(L"\x015c" L"am", 1252));
+  EXPECT_EQ(std::nullopt, to_narrow_exactly(L"\x2215..\x2215x", CP_ACP));
+  EXPECT_EQ(std::nullopt, to_narrow_exactly(std::wstring(1, wchar_t(0xd800)), CP_UTF8));
+  EXPECT_EQ(std::nullopt, to_narrow_exactly(L"a", 99999));
 }
 
 TEST(unicode, double_byte_code_page_given_explicitly) {
